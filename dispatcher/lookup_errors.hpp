@@ -1,0 +1,20 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+#include "platform/interfaces/function_table.hpp"
+#include "platform/interfaces/object_system.hpp"
+
+/// The identifiers under which thread-pool refusals are raised.
+inline constexpr char kDisallowedBuiltinId[] = "corvane:threadpool:DisallowedBuiltin";
+inline constexpr char kDisallowedClassId[] = "corvane:threadpool:DisallowedClass";
+inline constexpr char kNonConcurrentLibraryId[] = "corvane:threadpool:NonConcurrentLibrary";
+
+[[noreturn]] void RaiseUndefinedFunction(IGantroFunctionTable const& table,
+                                         std::u16string const& name, bool no_arguments);
+/// A raiser that calls it; `table` is borrowed.
+ErrorRaiser UndefinedFunctionRaiser(IGantroFunctionTable const& table, bool no_arguments);
+
+/// Raises the 64-bit size error for a size that an int cannot hold.
+int CheckedSizeToInt(std::size_t const& size);

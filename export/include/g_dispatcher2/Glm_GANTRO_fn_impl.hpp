@@ -1,0 +1,109 @@
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "platform/interfaces/load_module.hpp"
+
+class Gdispatcher;
+
+/// The base of every module: it loads on demand, counts calls and locks, and owns its handles.
+///
+/// Make it with `new` and then make its handles, the main function first. The dispatcher owns it
+/// from its construction, and it is used on the dispatcher's thread. Whoever deletes it earlier
+/// unloads it first. A load that fails leaves it unloaded.
+class BVG_EXPORT Glm_GANTRO_fn_impl : public Glm_GANTRO_fn {
+public:
+    enum LoadState : int { NotLoaded = 0, Loading = 1, Loaded = 2 };
+
+    /// `hfull_path` is interned, or null.
+    Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* hfull_path);
+    Glm_GANTRO_fn_impl(Glm_GANTRO_fn_impl const&) = delete;
+    Glm_GANTRO_fn_impl& operator=(Glm_GANTRO_fn_impl const&) = delete;
+    ~Glm_GANTRO_fn_impl() override;
+
+    bool isBrennvikCode() const override;
+    char16_t const* get_hdir() const override { return hdir_; }
+    bool is_file() const override { return hdir_ != nullptr; }
+    bool is_private() const override { return is_private_; }
+    Gfh_GANTRO_fn* get_private(int /*funcidx*/) override { return nullptr; }
+    GANTRO_FunctionType get_FunctionType() const override { return FunctionType_None; }
+    void setUserMode(bool /*on*/) override {}
+    bool getUserMode() override { return false; }
+
+    void load_gf() override {}
+    void try_load() override;
+    void load() override;
+    void unload_gf() override {}
+    /// The module deletes itself at the end of its next unload.
+    void delete_on_unload() override;
+    void unload() override;
+    void check_unload() override;
+    bool clear() override;
+    bool is_loaded() const override { return load_state_ == Loaded; }
+    bool is_loading() const override { return load_state_ == Loading; }
+
+    /// Stops the process: a kind whose handles are made with function index 0 overrides it.
+    char16_t const* get_aspects(int& funcidx, int& typeidx, bool& is_public, bool& is_static,
+                                bool& is_first) override;
+    Gfh_GANTRO_fn* get_FunctionHandle() const override {
+        return handles_.empty() ? nullptr : handles_.front();
+    }
+    std::vector<Gfh_GANTRO_fn*> const& get_FunctionHandles() const override { return handles_; }
+    char16_t const* get_hFullPath() const override { return hfull_path_; }
+    boost::optional<velmar::storage::vfs::CanonicalAbsoluteIRI> const& get_fullPathIRI()
+        const override;
+    boost::optional<velmar::storage::vfs::AbsoluteIRI> const& get_dirIRI() const override;
+    Gfh_GANTRO_fn* findWithinFileFunction(char const* /*name*/) override { return nullptr; }
+
+    int get_use_count() const override { return use_count_; }
+    int get_lock_count() const override { return lock_count_; }
+    void increment_use_count() override { ++use_count_; }
+    void decrement_use_count() override;
+    void increment_lock_count() override { ++lock_count_; }
+    void decrement_lock_count() override;
+
+    void ReclaimMemory() override {}
+    bool AreModuleInternalsVisibleToUser() const override { return true; }
+    void addListener(IGlmUnloadEventListener* listener) override;
+    void removeListener(IGlmUnloadEventListener* listener) override;
+    void PostLoadFcn() override {}
+    void PreUnloadFcn() override {}
+
+    /// Called by a handle's constructor and destructor.
+    void add_FunctionHandle(Gfh_GANTRO_fn* handle);
+    void erase_FunctionHandle(Gfh_GANTRO_fn* handle);
+
+    /// Tell every listener, newest first, and forget them.
+    void notifyOfUnload();
+    void notifyOfRelease();
+
+    Gdispatcher* get_dispatcher() const { return dispatcher_; }
+
+protected:
+    /// Makes this a file module; only Glm_file may.
+    void set_folder(char16_t const* hdir, bool is_private) {
+        hdir_ = hdir;
+        is_private_ = is_private;
+    }
+    /// Asks for PostLoadFcn once the running load has succeeded.
+    void request_post_load() { post_load_pending_ = true; }
+
+private:
+    Gdispatcher* dispatcher_;
+    char16_t const* hfull_path_;
+    char16_t const* hdir_ = nullptr;
+    bool is_private_ = false;
+    bool clear_pending_ = false;
+    bool delete_after_unload_ = false;
+    bool unloading_ = false;
+    std::vector<Gfh_GANTRO_fn*> handles_;
+    LoadState load_state_ = NotLoaded;
+    int use_count_ = 0;
+    int lock_count_ = 0;
+    bool post_load_pending_ = false;
+    std::vector<std::shared_ptr<IGlmUnloadEventListener>> listeners_;
+};
+
+/// Whether an interned module path stands for no file.
+inline bool gdIsFilelessPath(char16_t const* path) { return path && path[0] == u'%'; }

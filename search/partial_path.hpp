@@ -1,0 +1,37 @@
+// Names with folder parts, such as "a/f.g", "@Shape/area" or "./private/f".
+#pragma once
+
+#include <boost/container/small_vector.hpp>
+#include <cstddef>
+#include <string>
+
+class Gdispatcher;
+
+/// The most units that a user's text may have before any ">".
+inline constexpr std::size_t kMaxUserPathLength = 4352;
+/// The size of a folder-text buffer, terminator included.
+inline constexpr std::size_t kFolderTextCapacity = 4097;
+
+/// Analyses a name, and answers the position of its extension in `name`, or null.
+///
+/// `folder` receives the normalised folder part and `class_folder` the same with "@" before its
+/// last name; both hold kFolderTextCapacity units, or both are null. `resolve` lets "." and ".."
+/// be resolved.
+char16_t const* gdGetPathnameAspects(Gdispatcher* dispatcher, char16_t const* name, int& funcidx,
+                                     int& typeidx, bool& is_public, bool& is_constructor,
+                                     bool& is_first, bool& is_private, char16_t* folder,
+                                     char16_t* class_folder, bool resolve);
+
+/// Rewrites a folder text in place; one that would not fit stays as it is.
+void gdNormalizePathname(char16_t* text, std::size_t capacity, bool resolve);
+
+bool gdIsPrivateFolderPath(std::u16string const& folder);
+
+inline std::u16string getDottedExtension(std::u16string const& extension) {
+    return extension.starts_with(u'.') ? extension : u'.' + extension;
+}
+
+namespace Brennvik::PathManagement {
+/// The non-empty parts between separators.
+boost::container::small_vector<std::u16string, 4> SplitPartialPathname(std::u16string const& text);
+}  // namespace Brennvik::PathManagement
