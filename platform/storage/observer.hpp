@@ -16,7 +16,8 @@ public:
     virtual bool HasChanged() const = 0;
 };
 
-/// Always answers an observer; a file that cannot be observed also gives a warning.
+/// Always answers an observer; a file that cannot be observed gives a warning, and always counts as
+/// changed.
 class BVG_EXPORT IFileFolderObserverFactory {
 public:
     virtual ~IFileFolderObserverFactory() = default;
