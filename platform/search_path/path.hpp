@@ -32,8 +32,9 @@ enum class FindEntryMode {
     AnySpelling = 2,  ///< when the spelling is unknown, resolves symbolic links and looks again
 };
 
-/// An immutable snapshot. Results come kind by kind in the order asked for, within a kind in path
-/// order, and the items of one entry together. A search costs its hits and makes no system call.
+/// Its entries and their order never change; its files are those of the entries' latest listings.
+/// Results come kind by kind in the order asked for, within a kind in path order, and the items of
+/// one entry together. A search costs its hits and makes no system call.
 class BVG_EXPORT IPath {
 public:
     virtual ~IPath() = default;

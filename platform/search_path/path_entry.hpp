@@ -59,7 +59,7 @@ struct SearchTarget {
 using FilenameMatcher = std::function<bool(std::u16string_view wanted, std::u16string_view actual)>;
 
 /// A folder has one entry in a context and one spelling, so entries are compared by address. Its
-/// listing changes only when the path is set or refreshed; no query here makes a system call.
+/// listing changes only when a path is made or refreshed; no query here makes a system call.
 class BVG_EXPORT IPathEntry {
 public:
     virtual ~IPathEntry() = default;
@@ -71,6 +71,7 @@ public:
     /// Sorted.
     virtual std::vector<FileName> GetFileNames() const = 0;
     virtual FilenameMatcher GetFilenameMatcher(FilenameMatchingPolicy policy) const = 0;
+    /// The file whose extension stands latest in the target's list comes first.
     virtual std::vector<PathItem> Find(SearchTarget const& target,
                                        FilenameMatchingPolicy policy) const = 0;
     /// The first item that Find would give, or null.

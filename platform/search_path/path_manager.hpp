@@ -47,7 +47,8 @@ public:
     virtual PathPtr GetMainPath() const = 0;
     virtual PathPtr GetCurrentPath() const = 0;
 
-    /// Publishes exactly what was removed, added and reordered.
+    /// Publishes exactly what was removed, added and reordered. The folders are listed anew, so one
+    /// that stays and whose listing changed is then published as refreshed.
     virtual void SetPath(std::span<AbsoluteIRI const> folders,
                          velmar::core::except::Notification& warnings) = 0;
     /// As SetPath, but a folder of `previous` that cannot be reached now keeps its place.
@@ -57,7 +58,8 @@ public:
 
     /// Brings every listing up to date. Special folders that came or went are published as a change
     /// of the path, folders whose listing changed as refreshed. With `complete`, no time stamp is
-    /// trusted and every folder is read again.
+    /// trusted and every folder is read again. A plain folder that has gone keeps its place, empty,
+    /// with a warning. Entries that are not on the path are updated too, but not published.
     virtual void Refresh(bool complete) = 0;
 
     virtual searchspace::SearchSpace& GetSearchSpace() = 0;
