@@ -1,0 +1,106 @@
+// The commands that bring the dispatcher's view of the disk up to date.
+#include "search/refresh_commands.hpp"
+
+#include "builtin/text_arguments.hpp"
+#include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/commands.hpp"
+#include "g_dispatcher2/function_api.hpp"
+#include "g_dispatcher2/messages.hpp"
+#include "platform/filesystem/pathname.hpp"
+#include "platform/search_path/path_manager.hpp"
+#include "platform/settings/switches.hpp"
+#include "platform/storage/observer.hpp"
+#include "platform/text/letter_case.hpp"
+
+namespace {
+
+using namespace Brennvik::PathManagement;
+
+constexpr PathEntryType kAllEntryKinds[] = {
+    PathEntryType::Folder,        PathEntryType::PackageFolder,  PathEntryType::ClassFolder,
+    PathEntryType::PrivateFolder, PathEntryType::ResourceFolder, PathEntryType::OtherFolder,
+};
+
+AbsoluteIRI InstallRoot() {
+    return GetIRIFromString(tq::filesystem::codecvt_narrow_string_to_ustring(qkGantroRoot()));
+}
+
+void MarkAllEntriesNotUnderGantroRootOutOfDate(IPath const& path) {
+    using storage::filefolderobserver::FileFolderChangedEvent;
+    auto const events = gnutil::eventmgr::createLocalEventMgr();
+    AbsoluteIRI const root = InstallRoot();
+    path.ForEachEntry(kAllEntryKinds, [&](PathEntryPtr const& entry) {
+        if (!root.isAncestorOf(entry->GetLocation())) {
+            events->notify(FileFolderChangedEvent(entry->GetLocation().toString(),
+                                                  FileFolderChangedEvent::FrozenInclusion),
+                           velmar::msg_svc::eventmgr::DeliveryMode::Broadcast);
+        }
+        return false;
+    });
+    events->flush();
+}
+
+void RefreshToolboxes() { gdRefreshPathAndClearChanged(true); }
+
+void RefreshUserFolders() {
+    MarkAllEntriesNotUnderGantroRootOutOfDate(*Gdispatcher::getDispatcher()->GetCurrentPath());
+    gdRefreshPathAndClearChanged(false);
+}
+
+void RefreshAndSaveToolboxCache() {
+    RefreshToolboxes();
+    std::u16string const file = qkGetToolboxCacheFile(false);
+    try {
+        WriteToolboxPathCache(GetIRIFromString(file), InstallRoot(), GetPathEntryFactory());
+    } catch (UnableToSaveToolboxCacheException const&) {
+        gxErrMsgId(GANTRO::CachePath::FailedToSave(file));
+    }
+}
+
+struct RefreshWord {
+    std::u16string_view word;
+    void (*run)();
+};
+
+constexpr RefreshWord kRefreshWords[] = {
+    {u"toolbox", RefreshToolboxes},
+    {u"toolboxreset", RefreshToolboxes},
+    {u"path", RefreshUserFolders},
+    {u"pathreset", RefreshUserFolders},
+    {u"toolboxcache", RefreshAndSaveToolboxCache},
+};
+
+}  // namespace
+
+void gdRefreshPathAndClearChanged(bool complete) {
+    Gdispatcher::getDispatcher()->GetCurrentPathManager().Refresh(complete);
+    gdClearFunctionsByTimestamp();
+}
+
+void gdRehashFcn(int nout, gxArray_tag**, int nin, gxArray_tag** ins) {
+    gdCheckArity(nout, 0, nin, 0, 1);
+    if (nin == 0) return gdRefreshPathAndClearChanged(false);
+    if (!Brennvik::String::isScalarText(ins[0], true, false)) {
+        gxErrMsgId(GANTRO::string::MustBeStringScalarOrCharacterVector());
+    }
+    std::u16string_view const word = gdGetStringArgument(ins[0], false);
+    for (RefreshWord const& known : kRefreshWords) {
+        if (tq::i18n::detail::compare(word, known.word, tq::i18n::case_insensitive) == 0) {
+            return known.run();
+        }
+    }
+    gxErrMsgId(GANTRO::legacy_two_part::noSuchRehash());
+}
+
+void gdPublishFileOrFolderChanges(int nout, gxArray_tag**, int nin, gxArray_tag** ins) {
+    namespace working_folder = Brennvik::current_working_folder;
+    gdCheckArity(nout, 0, nin, 1, 1);
+    std::u16string_view const text = gdGetStringArgument(ins[0], false);
+    try {
+        NotifyUpstreamPathEntriesOfPossibleSpecialSubfolderChanges(
+            working_folder::GetCurrentWorkingFolder().absolutize(text),
+            *Gdispatcher::getDispatcher()->GetPerGVMEventManager());
+    } catch (working_folder::FailedToAbsolutizeException const&) {
+        // No entry lies above a text that names no folder, so there is nothing to say.
+    }
+}
