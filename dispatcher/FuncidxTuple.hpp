@@ -24,6 +24,12 @@ struct FuncidxTuple {
     /// Resets both caches, the volatile flag and the producer marker.
     void ClearCaches();
 
+    /// The dispatch cache's entry, or null.
+    Gfh_GANTRO_fn* CachedHandle(GArgumentTypeIndexes const& key) const {
+        auto const entry = dispatch_cache.find(key);
+        return entry == dispatch_cache.end() ? nullptr : entry->second;
+    }
+
     Gdispatcher* dispatcher;
     char const* name;
     std::u16string unicode_name;

@@ -314,8 +314,8 @@ public:
     BuiltinFolderTable* builtin_folders = nullptr;  ///< owned
     int builtin_funcidx = 0;
     IGObjectSystem* object_system;
-    Brennvik::Dispatcher::IResolver* resolver =
-        nullptr;                   ///< host, when components are on; borrowed
+    /// host, when components are on; borrowed
+    Brennvik::Dispatcher::IResolver* resolver = nullptr;
     IGpathctx* pathctx = nullptr;  ///< owned
     std::vector<char16_t const*> toolbox_roots;
     std::shared_ptr<Brennvik::PathManagement::IPathFactory> path_factory;
@@ -362,8 +362,14 @@ public:
     std::vector<velmar::storage::vfs::CanonicalAbsoluteIRI> usage_logging_roots;
 
 private:
+    /// Both constructors begin here, so that the destructor undoes one that fails later.
+    Gdispatcher(IGObjectSystem& classes, EventMgrPtr events);
     void constructor_helper(char16_t const* toolbox_folder, gdPathNotification* notification,
                             gdLogging* function_logger);
+    void register_operators();
+
+    int add_name(char const* hfuncname);
+    void link_aliases(FuncidxTuple& added);
 
     template <class Argument>
     Gfunction_handle* lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int funcidx, int nin,

@@ -1,0 +1,71 @@
+#include "dispatcher/FuncidxTuple.hpp"
+
+#include <algorithm>
+#include <boost/container/small_vector.hpp>
+#include <utility>
+
+#include "dispatcher/codecs.hpp"
+#include "dispatcher/erase_last.hpp"
+
+namespace {
+
+/// Looks through every module, and never reads the handle itself.
+bool IsAlive(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) {
+    return std::ranges::any_of(dispatcher.load_modules, [&](Glm_GANTRO_fn const* module) {
+        auto const& handles = module->get_FunctionHandles();
+        return std::ranges::find(handles, function) != handles.end();
+    });
+}
+
+}  // namespace
+
+FuncidxTuple::FuncidxTuple(Gdispatcher* owner, char const* hfuncname, int index)
+    : dispatcher(owner),
+      name(hfuncname),
+      unicode_name(gdUtf8ToUtf16(hfuncname)),
+      funcidx(index),
+      is_dotted(unicode_name.find(u'.') != std::u16string::npos),
+      fh_error(owner, index) {
+    publics.reserve(1);
+}
+
+void FuncidxTuple::AddPublic(Gfh_GANTRO_fn* function) {
+    publics.push_back(function);
+    ClearCaches();
+    auto const outranked = std::ranges::find_if(publics, [&](Gfh_GANTRO_fn const* other) {
+        return other->get_funcidx() == function->get_funcidx() &&
+               other->get_typeidx() == function->get_typeidx() &&
+               other->get_priority() < function->get_priority();
+    });
+    if (outranked != publics.end()) std::swap(*outranked, publics.back());
+}
+
+void FuncidxTuple::ErasePublic(Gfh_GANTRO_fn* function) {
+    EraseLast(publics, function);
+    ClearCaches();
+}
+
+void FuncidxTuple::SetVolatile(bool value) {
+    is_volatile = value;
+    if (!dispatcher->use_refresh_notification) NotifyRebindOfCachedHandles();
+}
+
+void FuncidxTuple::NotifyRebindOfCachedHandles() {
+    // The hook may look names up, clear this cache or delete handles, so it is fed from a copy.
+    using Entry = std::pair<GArgumentTypeIndexes, Gfh_GANTRO_fn*>;
+    boost::container::small_vector<Entry, 4> const entries(dispatch_cache.begin(),
+                                                           dispatch_cache.end());
+    for (auto const& [key, function] : entries) {
+        if (function && (CachedHandle(key) == function || IsAlive(*dispatcher, function))) {
+            dispatcher->path_notification->function_rebind_notification(function);
+        }
+    }
+}
+
+void FuncidxTuple::ClearCaches() {
+    dispatch_cache.clear();
+    singleton = nullptr;
+    singleton_valid = false;
+    is_volatile = false;
+    which_all_marker = kNotAsked;
+}

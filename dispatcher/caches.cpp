@@ -1,0 +1,60 @@
+// Reading, filling and dropping what is cached for a name.
+#include "dispatcher/FuncidxTuple.hpp"
+
+namespace {
+
+/// By position, since a host hook that `visit` reaches may intern another alias.
+template <class Visit>
+void ForNameAndAliases(Gdispatcher const& dispatcher, int funcidx, Visit visit) {
+    visit(funcidx);
+    std::vector<int> const& aliases = RecordOf(dispatcher, funcidx).aliases;
+    for (std::size_t i = 0; i < aliases.size(); ++i) visit(aliases[i]);
+}
+
+}  // namespace
+
+Gfh_GANTRO_fn* Gdispatcher::cache_lookup(int funcidx, GArgumentTypeIndexes const& key) const {
+    return RecordOf(*this, funcidx).CachedHandle(key);
+}
+
+void Gdispatcher::cache_add(int funcidx, GArgumentTypeIndexes const& key, Gfh_GANTRO_fn* function) {
+    if (caching) RecordOf(*this, funcidx).dispatch_cache.try_emplace(key, function);
+}
+
+void Gdispatcher::cache_invalidate(int funcidx, ForcingFunctionRebindNotification mode) {
+    FuncidxTuple& record = RecordOf(*this, funcidx);
+    try {
+        if (mode == Notify) record.NotifyRebindOfCachedHandles();
+    } catch (...) {
+        // A hook that fails must not leave a stale function to be run.
+        record.ClearCaches();
+        throw;
+    }
+    record.ClearCaches();
+}
+
+void Gdispatcher::clear_FuncidxTuple(int funcidx, ForcingFunctionRebindNotification mode) {
+    ForNameAndAliases(*this, funcidx, [&](int each) { cache_invalidate(each, mode); });
+}
+
+void Gdispatcher::clear_FuncidxTuple(char const* name) {
+    clear_FuncidxTuple(set_hfuncname_to_funcidx(intern_name(name ? name : "")), Silent);
+}
+
+void Gdispatcher::clear_FuncidxTuples(ForcingFunctionRebindNotification mode) {
+    for (int funcidx = 1; funcidx <= std::ssize(funcidx_tuples); ++funcidx) {
+        clear_FuncidxTuple(funcidx, mode);
+    }
+}
+
+bool Gdispatcher::is_volatile(int funcidx) const { return RecordOf(*this, funcidx).is_volatile; }
+
+void Gdispatcher::set_volatile(int funcidx) { RecordOf(*this, funcidx).SetVolatile(true); }
+
+void Gdispatcher::set_FuncidxTuple_volatile(int funcidx) {
+    ForNameAndAliases(*this, funcidx, [&](int each) { set_volatile(each); });
+}
+
+void Gdispatcher::set_FuncidxTuple_volatile(char const* name) {
+    set_FuncidxTuple_volatile(set_hfuncname_to_funcidx(intern_name(name ? name : "")));
+}
