@@ -10,6 +10,8 @@ class Gfh_GANTRO_fn;
 /// interned; handles are borrowed.
 class BuiltinFolderTable {
 public:
+    void Add(Gfh_GANTRO_fn* builtin, char16_t const* location);
+
     std::vector<char16_t const*> locations;  // in the order first seen
     std::unordered_map<char16_t const*, std::vector<Gfh_GANTRO_fn*>> handles{109};
     std::map<char16_t const*, bool> on_path;

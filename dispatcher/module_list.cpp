@@ -1,0 +1,44 @@
+// The list of living modules, and the sweeps that unload them.
+#include "builtin/Glm_builtin.hpp"
+#include "dispatcher/erase_last.hpp"
+#include "g_dispatcher2/Gdispatcher.hpp"
+
+namespace {
+
+using Modules = std::vector<Glm_GANTRO_fn*>;
+
+enum class Builtins { Keep, Terminate };
+
+/// Answers whether an unload took place; none does while the module's unload is already running.
+bool UnloadAt(Modules const& modules, std::size_t position) {
+    Glm_GANTRO_fn* const module = modules[position];
+    module->unload();
+    // The module may have deleted itself, and may be asked only while it is still listed.
+    bool const in_place = position < modules.size() && modules[position] == module;
+    return !in_place || !module->is_loaded();
+}
+
+/// An unload may load, make or delete other modules, so this repeats until a pass changes nothing.
+void Sweep(Modules const& modules, Builtins builtins) {
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (std::size_t i = 0; i < modules.size(); ++i) {
+            if (!modules[i]->is_loaded()) continue;
+            if (modules[i]->get_FunctionType() != FunctionType_Builtin) {
+                changed |= UnloadAt(modules, i);
+            } else if (builtins == Builtins::Terminate) {
+                if (auto* library = dynamic_cast<Glm_builtin*>(modules[i])) library->cleanup();
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void Gdispatcher::add_LoadModules(Glm_GANTRO_fn* module) { load_modules.push_back(module); }
+
+void Gdispatcher::erase_LoadModule(Glm_GANTRO_fn* module) { EraseLast(load_modules, module); }
+
+void Gdispatcher::cleanupNonBuiltinFcns() { Sweep(load_modules, Builtins::Keep); }
+
+void Gdispatcher::cleanupAllFcns() { Sweep(load_modules, Builtins::Terminate); }

@@ -1,0 +1,74 @@
+// The handles that answer a name without a file search: builtins and public functions.
+#include <algorithm>
+#include <utility>
+
+#include "dispatcher/BuiltinFolderTable.hpp"
+#include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/checkers.hpp"
+#include "dispatcher/lookup_errors.hpp"
+
+namespace {
+
+/// The first builtin of the name that is no method, or null.
+Gfh_GANTRO_fn* FirstPlainBuiltin(FuncidxTuple const& record) {
+    auto const found = std::ranges::find_if(record.publics, [](Gfh_GANTRO_fn* function) {
+        return BuiltinChecker().check(function) && FunctionChecker().check(function);
+    });
+    return found == record.publics.end() ? nullptr : *found;
+}
+
+void NotifyOfRebind(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* function) {
+    dispatcher.path_notification->function_rebind_notification(function);
+    function->notify_rebind_event_subscribers();
+}
+
+}  // namespace
+
+void Gdispatcher::add_Builtin(Gfh_GANTRO_fn* builtin, char16_t const* location) {
+    FuncidxTuple& record = RecordOf(*this, builtin->get_funcidx());
+    record.has_builtin = true;
+    ++record.builtin_count;
+    record.builtin_location = location;
+    if (location) builtin_folders->Add(builtin, location);
+}
+
+void Gdispatcher::erase_Builtin(int funcidx) { --RecordOf(*this, funcidx).builtin_count; }
+
+void Gdispatcher::add_Public(int funcidx, Gfh_GANTRO_fn* function) {
+    FuncidxTuple& record = RecordOf(*this, funcidx);
+    if (!use_refresh_notification) {
+        // The newcomer may shadow it.
+        if (Gfh_GANTRO_fn* builtin = FirstPlainBuiltin(record)) NotifyOfRebind(*this, builtin);
+    }
+    record.AddPublic(function);
+}
+
+void Gdispatcher::erase_Public(int funcidx, Gfh_GANTRO_fn* function) {
+    if (!use_refresh_notification) NotifyOfRebind(*this, function);
+    RecordOf(*this, funcidx).ErasePublic(function);
+}
+
+bool Gdispatcher::is_builtin_funcidx(int funcidx) const {
+    return RecordOf(*this, funcidx).builtin_count > 0;
+}
+
+bool Gdispatcher::is_builtin_function(std::u16string const& name) const {
+    int const funcidx = get_sfuncname_to_funcidx(name.c_str());
+    return funcidx != 0 && is_builtin_funcidx(funcidx);
+}
+
+Gfh_GANTRO_fn* Gdispatcher::getBuiltinByName(std::u16string const& name) const {
+    int const funcidx = get_sfuncname_to_funcidx(name.c_str());
+    return funcidx != 0 ? FirstPlainBuiltin(RecordOf(*this, funcidx)) : nullptr;
+}
+
+Gfunction_handle* Gdispatcher::lookup_builtin(int funcidx, int nin, gxArray_tag** ins) {
+    ErrorRaiser raiser;
+    if (auto* method = object_system->FindBuiltinMethod(funcidx, nin, ins, raiser)) return method;
+
+    FuncidxTuple& record = RecordOf(*this, funcidx);
+    if (Gfh_GANTRO_fn* builtin = FirstPlainBuiltin(record)) return builtin;
+    record.fh_error.set_raiser(raiser ? std::move(raiser)
+                                      : UndefinedFunctionRaiser(*this, nin == 0));
+    return &record.fh_error;
+}
