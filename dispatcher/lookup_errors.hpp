@@ -15,6 +15,10 @@ inline constexpr char kNonConcurrentLibraryId[] = "corvane:threadpool:NonConcurr
                                          std::u16string const& name, bool no_arguments);
 /// A raiser that calls it; `table` is borrowed.
 ErrorRaiser UndefinedFunctionRaiser(IGantroFunctionTable const& table, bool no_arguments);
+/// Raises the mismatch of a name and the `candidate` found for it, also after that has gone.
+ErrorRaiser CaseMismatchRaiser(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn* candidate);
+/// Raises thread-pool mode's refusal of the class.
+ErrorRaiser DisallowedClassRaiser(char const* class_name);
 
 /// Raises the 64-bit size error for a size that an int cannot hold.
 int CheckedSizeToInt(std::size_t const& size);

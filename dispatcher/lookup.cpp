@@ -1,0 +1,189 @@
+// The question that an interpreter asks before every call. A hit in the caller's scope or in the
+// dispatch cache allocates nothing; all else is out of line.
+#include <boost/container/small_vector.hpp>
+#include <stdexcept>
+#include <utility>
+
+#include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/lookup_errors.hpp"
+#include "dispatcher/usage_logging.hpp"
+#include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+#include "g_dispatcher2/messages.hpp"
+#include "g_dispatcher2/resolver.hpp"
+#include "platform/components/components.hpp"
+
+using Brennvik::Dispatcher::CreateGArgumentTypeIndexes;
+
+GArgumentTypeIndexes Brennvik::Dispatcher::CreateGArgumentTypeIndexes(
+    int /*funcidx*/, int count, int const* class_ids, IGObjectSystem const& object_system,
+    IGantroFunctionTable const& table) {
+    if (count <= 0) return {};
+    return {class_ids[0], object_system.GetDominantTypeFromClassIds(count, class_ids, 0, table)};
+}
+
+GArgumentTypeIndexes Brennvik::Dispatcher::CreateGArgumentTypeIndexes(
+    int /*funcidx*/, int count, gxArray_tag const* const* arguments,
+    IGObjectSystem const& object_system, IGantroFunctionTable const& table) {
+    if (count <= 0) return {};
+    return {gxGetClassIndex(arguments[0]),
+            object_system.GetDominantType(count, arguments, 0, table)};
+}
+
+GArgumentTypeIndexes Brennvik::Dispatcher::CreateGArgumentTypeIndexes(
+    std::u16string const& /*name*/, int count, int const* class_ids,
+    IGObjectSystem const& object_system, IGantroFunctionTable const& table) {
+    return CreateGArgumentTypeIndexes(0, count, class_ids, object_system, table);
+}
+
+namespace {
+
+using Strategy = Gdispatcher::CaseMismatchStrategy;
+
+constexpr std::size_t kArgumentsOnStack = 10;
+
+/// What a lookup has found so far.
+struct Candidates {
+    Gfh_GANTRO_fn* exact = nullptr;    // the latest
+    Gfh_GANTRO_fn* inexact = nullptr;  // the first
+};
+
+void RecordLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* candidate, int funcidx,
+                           Candidates& found) {
+    if (!candidate) return;
+    if (dispatcher.GetBestCaseMatch(candidate, funcidx) == candidate) {
+        found.exact = candidate;
+    } else if (!found.inexact) {
+        found.inexact = candidate;
+    }
+}
+
+/// Records the caller's local or private function, and answers the name as its imports rewrite it.
+[[gnu::always_inline]] inline int SearchCallersScope(Gdispatcher& dispatcher,
+                                                     Gfh_GANTRO_fn const& caller, int funcidx,
+                                                     Candidates& found) {
+    auto const& imports = caller.get_imports(!caller.is_lookup_scope());
+    int const imported =
+        imports.empty() ? funcidx : dispatcher.remap_import_funcidx(funcidx, imports);
+    if (!RecordOf(dispatcher, imported).is_dotted) {
+        RecordLookupCandidate(dispatcher, caller.get_hidden(imported), imported, found);
+    }
+    if (found.exact || imported != funcidx) return imported;
+
+    auto const& packages = caller.get_star_based_imports();
+    return packages.empty() ? funcidx : dispatcher.remap_import_funcidx(funcidx, packages);
+}
+
+/// A library that thread-pool mode refuses is an error only if nothing else answers the name.
+void SearchPath(Gdispatcher& dispatcher, int funcidx, Candidates& found, ErrorRaiser& raiser) {
+    using Refusal =
+        velmar::core::except::Exception<GANTRO::gtasks::constraints::NonConcurrentLibrary>;
+    try {
+        RecordLookupCandidate(dispatcher, dispatcher.helper_for_lookup_T(funcidx), funcidx, found);
+    } catch (Refusal const&) {
+        raiser = DisallowedClassRaiser(dispatcher.get_hfuncname(funcidx));
+    }
+}
+
+Gfh_error* Fail(Gdispatcher const& dispatcher, int funcidx, ErrorRaiser raiser) {
+    Gfh_error* const error = dispatcher.get_fh_error(funcidx);
+    error->set_raiser(std::move(raiser));
+    return error;
+}
+
+Gfunction_handle* AnswerCaseMismatch(Gdispatcher& dispatcher, int funcidx, int nin,
+                                     Gfh_GANTRO_fn* inexact, Strategy strategy) {
+    if (strategy == Strategy::Accept) return inexact;
+    Gfh_error* const error =
+        Fail(dispatcher, funcidx, CaseMismatchRaiser(dispatcher, funcidx, inexact));
+    if (strategy == Strategy::Throw || strategy == Strategy::ThrowNoPathSearch) {
+        error->dispatch(0, static_cast<gxArray_tag**>(nullptr), nin, nullptr);
+    }
+    return error;
+}
+
+/// What follows a miss in the dispatch cache: class methods, then the search path.
+[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
+                                                   GArgumentTypeIndexes key, Candidates found,
+                                                   Strategy strategy) {
+    ErrorRaiser raiser;
+    Gfh_GANTRO_fn* const method = dispatcher.object_system->FindMethod(funcidx, key, raiser);
+    RecordLookupCandidate(dispatcher, method, funcidx, found);
+    if (!found.exact && strategy != Strategy::ThrowNoPathSearch)
+        SearchPath(dispatcher, funcidx, found, raiser);
+
+    if (found.exact) {
+        dispatcher.cache_add(funcidx, key, found.exact);
+        return found.exact;
+    }
+    if (found.inexact) return AnswerCaseMismatch(dispatcher, funcidx, nin, found.inexact, strategy);
+    return Fail(dispatcher, funcidx,
+                raiser ? std::move(raiser) : UndefinedFunctionRaiser(dispatcher, nin == 0));
+}
+
+int ClassIndexOf(int class_id) { return class_id; }
+int ClassIndexOf(gxArray_tag const* array) { return gxGetClassIndex(array); }
+
+template <class Argument>
+[[gnu::noinline]] Gfunction_handle* AskResolver(Gdispatcher const& dispatcher,
+                                                Gfh_GANTRO_fn const* caller, int funcidx, int nin,
+                                                Argument const* arguments) {
+    if (!dispatcher.resolver)
+        throw std::logic_error("Components are on, but the dispatcher has no resolver.");
+
+    boost::container::small_vector<int, kArgumentsOnStack> classes;
+    for (int i = 0; i < nin; ++i) classes.push_back(ClassIndexOf(arguments[i]));
+    int const* const first = classes.data();
+
+    ErrorRaiser raiser;
+    Gfunction_handle* const function =
+        dispatcher.resolver->Resolve(RecordOf(dispatcher, funcidx).unicode_name, caller,
+                                     {first, first + classes.size()}, raiser);
+    return function ? function : Fail(dispatcher, funcidx, std::move(raiser));
+}
+
+}  // namespace
+
+template <class Argument>
+Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn* caller, int funcidx, int nin,
+                                        Argument* arguments, CaseMismatchStrategy strategy) {
+    Candidates found;
+    if (caller) funcidx = SearchCallersScope(*this, *caller, funcidx, found);
+    if (found.exact) return found.exact;
+
+    GArgumentTypeIndexes const key =
+        CreateGArgumentTypeIndexes(funcidx, nin, arguments, *object_system, *this);
+    FuncidxTuple const& record = RecordOf(*this, funcidx);
+    if (record.is_volatile) [[unlikely]] {
+        cache_invalidate(funcidx, Silent);
+    } else if (Gfh_GANTRO_fn* cached = record.CachedHandle(key)) [[likely]] {
+        return cached;
+    }
+    return SearchAndCache(*this, funcidx, nin, key, found, strategy);
+}
+
+template <class Argument>
+Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int funcidx, int nin,
+                                                     Argument* arguments,
+                                                     CaseMismatchStrategy strategy) {
+    Gfunction_handle* const answer = Brennvik::GantroComponents::ComponentFeature::IsOn()
+                                         ? AskResolver(*this, caller, funcidx, nin, arguments)
+                                         : lookup_T(caller, funcidx, nin, arguments, strategy);
+    if (!execution_stack) return answer;
+
+    Gfh_GANTRO_fn* const callee = answer->as_gantro_fn();
+    if (callee && !callee->isRUVOProcessed() && !execution_stack->SuppressesUsageLogging()) {
+        bool const from_scope = caller == base_function || caller == empty_context_function;
+        logFunctionUsageMaybe(caller, callee, usage_logging_mode, from_scope);
+    }
+    return answer;
+}
+
+Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,
+                                      gxArray_tag** ins, CaseMismatchStrategy strategy) {
+    return lookupWithRUVOLogging(caller, funcidx, nin, ins, strategy);
+}
+
+Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin, int* class_ids,
+                                      CaseMismatchStrategy strategy) {
+    return lookupWithRUVOLogging(caller, funcidx, nin, class_ids, strategy);
+}
