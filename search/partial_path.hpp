@@ -4,6 +4,7 @@
 #include <boost/container/small_vector.hpp>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 class Gdispatcher;
 
@@ -22,7 +23,11 @@ char16_t const* gdGetPathnameAspects(Gdispatcher* dispatcher, char16_t const* na
                                      bool& is_first, bool& is_private, char16_t* folder,
                                      char16_t* class_folder, bool resolve);
 
-/// Rewrites a folder text in place; one that would not fit stays as it is.
+/// A folder text that begins with a separator. One that begins with "./" or "../" gets the working
+/// folder in front instead, but only with `resolve`, which also removes the dot segments. A text
+/// that would not fit `capacity` with its terminator stays as it is.
+std::u16string gdNormalizedPathname(std::u16string_view text, std::size_t capacity, bool resolve);
+/// The same, in place.
 void gdNormalizePathname(char16_t* text, std::size_t capacity, bool resolve);
 
 bool gdIsPrivateFolderPath(std::u16string const& folder);

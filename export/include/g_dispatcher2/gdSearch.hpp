@@ -42,7 +42,11 @@ public:
     virtual int find(char16_t const** path);
 
 private:
-    std::vector<Tuple> pending_;
+    gdSearch(std::vector<Brennvik::PathManagement::FoundItem> found,
+             std::vector<std::u16string> const& extensions, Policy policy);
+    void rank_next_entry();
+
+    std::vector<Tuple> pending_;  // the rest of one entry, lowest rank first
     std::vector<std::u16string> const& extensions_;
     Policy policy_;
     std::vector<Brennvik::PathManagement::FoundItem> found_;
