@@ -1,0 +1,54 @@
+// The one function that the search path and the registered handles offer for a name.
+#include <utility>
+
+#include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/FunctionCollector.hpp"
+
+Gfh_GANTRO_fn* Gdispatcher::helper_for_lookup_T(int funcidx) {
+    FuncidxTuple& record = RecordOf(*this, funcidx);
+    // The class system can come to know a dotted name without any event that reaches its record.
+    if (record.singleton_valid && (record.singleton || !record.is_dotted)) return record.singleton;
+
+    Gfh_GANTRO_fn* const function = build_singleton(funcidx, GetCurrentPath());
+    if (caching) {
+        record.singleton = function;
+        record.singleton_valid = true;
+    }
+    return function;
+}
+
+Gfh_GANTRO_fn* Gdispatcher::build_singleton(int funcidx, std::shared_ptr<IPath const> path) {
+    using Policy = FunctionCollector::Policy;
+    FunctionCollector::Handles handles;
+    FunctionCollector::Paths paths;
+
+    FunctionCollector exact_case(this, std::move(path), funcidx, Policy::CaseSensitive);
+    exact_case.Collect(handles, paths);
+    if (handles.empty()) {
+        FunctionCollector(this, exact_case.path(), funcidx, Policy::CaseInsensitive)
+            .Collect(handles, paths);
+    }
+
+    Gfh_GANTRO_fn* first = nullptr;
+    for (Gfh_GANTRO_fn* const function : handles) {
+        if (!function) continue;
+        if (GetBestCaseMatch(function, funcidx) == function) return function;
+        if (!first) first = function;
+    }
+    return first;
+}
+
+Gfh_GANTRO_fn* Gdispatcher::copy_Publics(std::vector<Gfh_GANTRO_fn*>& out, int funcidx,
+                                         BaseFunctionChecker const& a,
+                                         BaseFunctionChecker const& b) const {
+    std::size_t const first = out.size();
+    for (Gfh_GANTRO_fn* const function : RecordOf(*this, funcidx).publics) {
+        if (b.check(function) && a.check(function)) out.push_back(function);
+    }
+    return first < out.size() ? out[first] : nullptr;
+}
+
+Gfh_GANTRO_fn* Gdispatcher::__qa_copy_Builtins(std::vector<Gfh_GANTRO_fn*>& out, int funcidx,
+                                               int typeidx) const {
+    return copy_Publics(out, funcidx, SameTypeChecker(typeidx), BuiltinChecker());
+}
