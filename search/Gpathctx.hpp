@@ -41,6 +41,8 @@ private:
     void OnPathWillBeChanged(Brennvik::PathManagement::PathWillBeChangedEvent const& event);
     void OnPathHasBeenChanged(Brennvik::PathManagement::PathHasBeenChangedEvent const& event);
     void OnPathHasBeenRefreshed(Brennvik::PathManagement::PathHasBeenRefreshedEvent const& event);
+    /// Sends the notices of one event, and counts the event after the first `count_after` of them.
+    void Deliver(std::span<Notice const> notices, std::size_t count_after);
 
     IPathNotificationClient* client_;
     std::uint32_t change_count_ = 0;

@@ -245,6 +245,8 @@ public:
     void PathEventAdded(InvalidateReason reason) override;
     void PathEventAdded(InvalidateReason reason, IPathEntry const& entry) override;
     void PrivateDirectoryAdded(IPathEntry const& entry) override;
+    /// Leaves nothing stale behind, without a further word to the notification object.
+    void PathEventFailed(std::span<Notice const> unsent) noexcept override;
     void InvalidateAll(InvalidateReason reason);
     void invalidate_lookups(InvalidateReason reason, IPathEntry const& entry);
     void InvalidateAllInEntry(InvalidateReason reason, IPathEntry const& entry,
@@ -344,6 +346,8 @@ public:
     std::vector<int> refresh_typeidxs;
     char16_t const* removed_builtin_location = nullptr;
     char16_t const* removed_builtin_folder = nullptr;
+    std::vector<char16_t const*> leaving_folders;  ///< announced as removed, and not yet gone
+    bool finishing_failed_event = false;           ///< while PathEventFailed runs
     gdFunctionCallProtectedDispatcher* frame_list = nullptr;    ///< kept without execution_stack
     std::shared_ptr<IExecutionFrameStack> frame_stack;          ///< host
     std::shared_ptr<IQueryableExecutionStack> execution_stack;  ///< host

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 
 #include "platform/export.hpp"
 
@@ -31,12 +32,27 @@ public:
         EntryAdded = 9,
     };
 
+    /// One step of a path event.
+    struct Notice {
+        void SendTo(IPathNotificationClient& client) const {
+            if (!entry) return client.PathEventAdded(reason);
+            if (is_new_private_folder) client.PrivateDirectoryAdded(*entry);
+            client.PathEventAdded(reason, *entry);
+        }
+
+        InvalidateReason reason;
+        Brennvik::PathManagement::IPathEntry const* entry = nullptr;
+        bool is_new_private_folder = false;
+    };
+
     virtual ~IPathNotificationClient() = default;
     virtual void PathEventAdded(InvalidateReason reason) = 0;
     virtual void PathEventAdded(InvalidateReason reason,
                                 Brennvik::PathManagement::IPathEntry const& entry) = 0;
     /// Comes just before the entry's EntryAdded.
     virtual void PrivateDirectoryAdded(Brennvik::PathManagement::IPathEntry const& entry) = 0;
+    /// The first of these notices raised an error, which ends the event; the path changes anyway.
+    virtual void PathEventFailed(std::span<Notice const> /*unsent*/) noexcept {}
 };
 
 /// A dispatcher's listener on the search path. The dispatcher owns it.
