@@ -3,13 +3,13 @@
 
 #include <array>
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "platform/export.hpp"
 
 class Gdispatcher;
 class Gfh_GANTRO_fn;
+class gdSearch;
 struct GArgumentTypeIndexes;
 
 namespace tq::i18n {
@@ -68,6 +68,10 @@ protected:
     /// Drops duplicates and unsuitable candidates, and picks the best.
     void filter();
 
+    void append(Gfh_GANTRO_fn* function, char16_t const* path) {
+        functions_.push_back(function);
+        paths_.push_back(path);
+    }
     bool has_folder_part() const { return folder_.front() != u'\0'; }
 
     bool ignore_dynamic_methods_;
@@ -90,12 +94,14 @@ protected:
     tq::i18n::codecvt_ustring_to_string* utf8_converter_;
 
 private:
-    class Filter;
-
+    bool sees_imports() const;
     void fill_imported(std::vector<char const*> const& imports);
     void fill_private_files();
     void fill_package_files();
+    void fill_hits(gdSearch& search);
     void fill_from_path();
+    bool accepts_redirect_target(char16_t const* target) const;
+    bool matches_folder_part(char16_t const* path) const;
 };
 
 /// The path of a name's best candidate on the current dispatcher, or null. Its handle, which may be

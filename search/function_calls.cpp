@@ -1,0 +1,45 @@
+// Calls that do not come from the interpreter.
+#include <algorithm>
+#include <span>
+
+#include "builtin/text_arguments.hpp"
+#include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/commands.hpp"
+#include "g_dispatcher2/function_api.hpp"
+#include "g_dispatcher2/messages.hpp"
+#include "search/user_text.hpp"
+
+namespace {
+
+std::string gdToAsciiBuiltinName(std::u16string_view text) {
+    auto name = gdToAsciiName(text);
+    if (!name) gxErrMsgId(GANTRO::dispatcher::CannotFindBuiltinFunction(text));
+    return std::move(*name);
+}
+
+}  // namespace
+
+void gdDoGantroFcnCall(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins,
+                       Gfh_GANTRO_fn* function) {
+    std::span const outputs(outs, nout < 0 ? 0 : static_cast<std::size_t>(std::max(nout, 1)));
+    std::ranges::fill(outputs, nullptr);
+    function->dispatch(nout, outs, nin, ins);
+    for (gxArray_tag*& output : outputs) {
+        if (!output) continue;
+        // An array of any other scope still belongs to a variable.
+        if (gxGetArrayScope(output) != gxSCOPE_RETURNED) output = gxCreateSharedDataCopy(output);
+        gxSetArrayScope(output, gxSCOPE_TEMPORARY);
+    }
+}
+
+void gdBuiltinAsBuiltinFcn(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
+    if (nin < 1) matrix::detail::error_minrhs();
+    Gdispatcher const& dispatcher = *Gdispatcher::getDispatcher();
+    std::u16string_view const text = gdGetStringArgument(ins[0], false);
+    char const* name = dispatcher.intern_name(gdToAsciiBuiltinName(text));
+    int const funcidx = dispatcher.get_hfuncname_to_funcidx(name);
+    if (funcidx == 0 || !dispatcher.is_builtin_funcidx(funcidx)) {
+        gxErrMsgId(GANTRO::dispatcher::CannotFindBuiltinFunction(text));
+    }
+    dispatcher.object_system->CallBuiltin(name, nout, outs, nin - 1, ins + 1);
+}

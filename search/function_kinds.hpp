@@ -1,0 +1,34 @@
+// What kind of module a function belongs to, and what a redirect stands for.
+#pragma once
+
+#include "g_dispatcher2/Gdispatcher.hpp"
+
+/// FunctionType_None for a null function.
+inline GANTRO_FunctionType gdModuleKind(Gfh_GANTRO_fn const* function) {
+    Glm_GANTRO_fn const* module = function ? function->get_LoadModule() : nullptr;
+    return module ? module->get_FunctionType() : FunctionType_None;
+}
+
+inline bool gdIsGexFunction(Gfh_GANTRO_fn const* function) {
+    return gdModuleKind(function) == FunctionType_Gex;
+}
+
+inline bool gdIsRedirect(Gfh_GANTRO_fn const* function) {
+    return gdModuleKind(function) == FunctionType_Redirect;
+}
+
+/// The path that a function reports for itself, which for a redirect is its target's; may be null.
+inline char16_t const* gdReportedPath(Gfh_GANTRO_fn const& function) {
+    char16_t const* path = nullptr;
+    char16_t const* short_path = nullptr;
+    char16_t const* comment = nullptr;
+    function.get_which(path, short_path, comment);
+    return path;
+}
+
+/// The function of a redirect's target file, when there is one; else `function`.
+inline Gfh_GANTRO_fn* gdResolveRedirect(Gdispatcher& dispatcher, Gfh_GANTRO_fn* function) {
+    if (!gdIsRedirect(function)) return function;
+    Gfh_GANTRO_fn* target = dispatcher.create_fh_GANTRO_fn(gdReportedPath(*function));
+    return target ? target : function;
+}

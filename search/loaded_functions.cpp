@@ -1,0 +1,99 @@
+// The commands that go through every loaded function.
+#include <algorithm>
+#include <array>
+
+#include "builtin/text_arguments.hpp"
+#include "dispatcher/codecs.hpp"
+#include "dispatcher/scopes.hpp"
+#include "g_dispatcher2/Glm_GANTRO_fn_impl.hpp"
+#include "g_dispatcher2/commands.hpp"
+
+namespace {
+
+using Names = std::vector<std::u16string>;
+
+/// The kind of module that each output of gdInMem lists.
+constexpr std::array kListedKinds = {FunctionType_CodeFile, FunctionType_Gex,
+                                     FunctionType_Redirect};
+
+/// Leaves out a function without a file.
+void gdAppendModuleName(Names& names, Gfh_GANTRO_fn const& function, bool complete) {
+    Glm_GANTRO_fn const& module = *function.get_LoadModule();
+    std::u16string name;
+    if (complete) {
+        if (module.is_file()) name = module.get_hFullPath();
+    } else if (char const* partial_name = function.get_partial_name()) {
+        name = gdUtf8ToUtf16(partial_name);
+    }
+    if (!gdIsFilelessPath(name.c_str())) names.push_back(std::move(name));
+}
+
+void AppendConstructors(Names& names, Glm_GANTRO_fn const& module, IGObjectSystem const& classes) {
+    for (Gfh_GANTRO_fn const* function : module.get_FunctionHandles()) {
+        if (classes.IsClassType(function->get_typeidx()) && function->is_static()) {
+            gdAppendModuleName(names, *function, false);
+        }
+    }
+}
+
+Names ListLoaded(Gdispatcher const& dispatcher, GANTRO_FunctionType kind, bool complete) {
+    Names names;
+    for (Glm_GANTRO_fn const* module : dispatcher.load_modules) {
+        if (module->get_FunctionType() != kind || !module->is_loaded()) continue;
+        if (kind == FunctionType_Redirect) {
+            AppendConstructors(names, *module, *dispatcher.object_system);
+        } else if (Gfh_GANTRO_fn const* main_function = module->get_FunctionHandle()) {
+            gdAppendModuleName(names, *main_function, complete);
+        }
+    }
+    return names;
+}
+
+gxArray_tag* CreateColumn(Names const& names) {
+    Gprotected_gxArray column(gxCreateCellMatrix(names.size(), 1));
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        gxSetCell(column.get(), i, gxCreateString(names[i]));
+    }
+    return column.release();
+}
+
+/// False for an argument that is no text.
+bool IsLoaded(Gdispatcher& dispatcher, gxArray_tag const* name) {
+    if (!Brennvik::String::isScalarText(name, false, true)) return false;
+    int const funcidx = dispatcher.set_sfuncname_to_funcidx(
+        std::u16string(gdGetStringArgument(name, false)).c_str());
+    CachingOffScope const caching_off(dispatcher);
+    gxArray_tag** const no_arguments = nullptr;
+    Gfh_GANTRO_fn const* function =
+        dispatcher.lookup(nullptr, funcidx, 0, no_arguments, Gdispatcher::Defer)->as_gantro_fn();
+    return function && function->get_LoadModule()->is_loaded();
+}
+
+}  // namespace
+
+void gdInMem(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
+    gdCheckArity(nout, kListedKinds.size(), nin, 0, 2);
+    Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
+    bool complete = false;
+    for (int i = 0; i < nin; ++i) {
+        std::u16string_view const option = gdGetStringArgument(ins[i], false);
+        if (option == u"-completenames") complete = true;
+        if (option == u"-isloaded") {
+            outs[0] = gxCreateLogicalScalar(i + 1 < nin && IsLoaded(dispatcher, ins[i + 1]));
+            return;
+        }
+    }
+    for (int i = 0; i < std::max(nout, 1); ++i) {
+        outs[i] = CreateColumn(ListLoaded(dispatcher, kListedKinds[i], complete));
+    }
+}
+
+void gdClearRUVOProcessed(int nout, gxArray_tag** /*outs*/, int nin,
+                          gxArray_tag const* const* /*ins*/) {
+    gdCheckArity(nout, 0, nin, 0, 0);
+    for (Glm_GANTRO_fn const* module : Gdispatcher::getDispatcher()->load_modules) {
+        for (Gfh_GANTRO_fn* function : module->get_FunctionHandles()) {
+            function->setRUVOProcessed(false);
+        }
+    }
+}

@@ -1,0 +1,34 @@
+// Questions about the function that is running.
+#include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+#include "g_dispatcher2/function_api.hpp"
+#include "search/function_kinds.hpp"
+
+char const* gdGetCurrentBuiltinFcnName(Gdispatcher const& dispatcher) {
+    Gfh_GANTRO_fn const* function = dispatcher.GetCurrentlyExecutingFunction();
+    if (!function || function->get_funcidx() == dispatcher.builtin_funcidx) return nullptr;
+    bool const is_synthetic =
+        function == dispatcher.base_function || function == dispatcher.empty_context_function;
+    if (!is_synthetic && !gd_is_fh_builtin(function)) return nullptr;
+    return dispatcher.get_hfuncname(function->get_funcidx());
+}
+
+char const* gdGetCurrentBuiltinFcnName() {
+    return gdGetCurrentBuiltinFcnName(*Gdispatcher::getDispatcher());
+}
+
+bool gdInAGexFile() {
+    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
+    return dispatcher && gdIsGexFunction(dispatcher->GetCurrentlyExecutingFunctionScope());
+}
+
+char const* gdGetGexFunctionName() {
+    Gfh_GANTRO_fn const* scope = Gdispatcher::getDispatcher()->GetCurrentlyExecutingFunctionScope();
+    return gdIsGexFunction(scope) ? scope->get_hfuncname() : nullptr;
+}
+
+int gdGetCurrentGGexfileTag(Gdispatcher* dispatcher) {
+    Gfh_GANTRO_fn const* function = dispatcher->GetCurrentlyExecutingFunctionScope();
+    if (!function) return 0;
+    while (function->get_parent()) function = function->get_parent();
+    return function->get_typeidx();
+}
