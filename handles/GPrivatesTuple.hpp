@@ -79,6 +79,7 @@ private:
     void postpone(char16_t const* path);
     bool is_postponed(int funcidx) const;
     bool has_own_entry(int funcidx) const;
+    int funcidx_of(char16_t const* path) const;
 
     Gdispatcher* dispatcher_;
     char16_t const* hdir_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -103,8 +104,8 @@ public:
     void setBreakPoint(int line, int column, char const* condition, bool frozen) override;
     void clearBreakPoint(int line, int column, char const* condition, bool frozen) override;
     bool clearAllBreakPoints() override;
-    bool hasBreakPoint() const override;
-    bool isBreakPointFreezed() const override;
+    bool hasBreakPoint() const override { return breakpoint_ && breakpoint_->is_set; }
+    bool isBreakPointFreezed() const override { return breakpoint_ && breakpoint_->is_frozen; }
     std::string getBreakpointCondition() const override;
 
     void getFamilyFunctions(std::vector<Gfh_GANTRO_fn*>& family) override {
@@ -132,14 +133,35 @@ public:
     virtual std::u16string get_complete_unicode_external_name() const;
     virtual void ensure_loading_of_load_module();
 
+    /// Stops at this function's entry breakpoint, if it has one. The module is loaded afterwards,
+    /// whatever the debugger cleared; if the debugger deleted the function, that is an error.
+    void check_for_breakpoint_on_dispatch() {
+        if (Gfh_GANTRO_fn_impl::hasBreakPoint()) stop_at_breakpoint();
+    }
+    void check_for_NaNInf_breakpoint_on_dispatch(int nout, gxArray_tag** outs);
+
+    using Call = void (Gfh_GANTRO_fn_impl::*)(int, gxArray_tag**, int, gxArray_tag**);
+    void executeDispatch(Call call, int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
+        (this->*call)(nout, outs, nin, ins);
+    }
+
     Gdispatcher* get_dispatcher() const { return dispatcher_; }
 
 protected:
     void set_valid_extension(bool valid) { has_valid_extension_ = valid; }
 
 private:
-    struct BreakpointRecord;
+    struct BreakpointRecord {
+        std::string condition;
+        bool is_set = false;
+        bool is_frozen = false;
+    };
     struct Events;
+
+    void stop_at_breakpoint();
+    Events& events();
+    void notify_clear_event_subscribers();
+    void notify_rebind_on_import_change();
 
     int funcidx_ = 0;
     int typeidx_ = 0;
@@ -149,12 +171,12 @@ private:
     int priority_;
     int use_count_ = 0;
     std::vector<char const*> imports_;
-    mutable std::mutex imports_mutex_;  // guards the next two
-    mutable bool all_imports_valid_ = false;
+    mutable std::mutex imports_mutex_;  // held to write the next two
+    mutable std::atomic<bool> all_imports_valid_ = false;
     mutable std::vector<char const*> all_imports_;
     std::vector<char const*> star_imports_;
-    std::unique_ptr<BreakpointRecord> breakpoint_;
-    std::unique_ptr<Events> events_;  // made for the first subscriber
+    std::shared_ptr<BreakpointRecord> breakpoint_;  // shared only to be watched during a stop
+    std::shared_ptr<Events> events_;                // made for the first subscriber
     Gdispatcher* dispatcher_;
     Glm_GANTRO_fn_impl* module_;
     Gfh_GANTRO_fn* parent_;

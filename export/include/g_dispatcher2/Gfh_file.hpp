@@ -46,6 +46,14 @@ public:
     void get_privates(int funcidx, std::vector<Gfh_GANTRO_fn*>& handles,
                       std::vector<char16_t const*>& paths) const;
 
+    using FileCall = void (Gfh_file::*)(int, gxArray_tag**, int, gxArray_tag**);
+    /// Makes the call in the class context of the file's main function.
+    void dispatch_file_common(FileCall call, int nout, gxArray_tag** outs, int nin,
+                              gxArray_tag** ins);
+    void executeDispatch(FileCall call, int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
+        (this->*call)(nout, outs, nin, ins);
+    }
+
 private:
     friend class GPrivatesTuple;
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "platform/interfaces/load_module.hpp"
@@ -22,7 +24,10 @@ public:
     Glm_GANTRO_fn_impl& operator=(Glm_GANTRO_fn_impl const&) = delete;
     ~Glm_GANTRO_fn_impl() override;
 
-    bool isBrennvikCode() const override;
+    bool isBrennvikCode() const override {
+        if (!product_code_known_.load(std::memory_order_acquire)) decide_product_code();
+        return is_product_code_;
+    }
     char16_t const* get_hdir() const override { return hdir_; }
     bool is_file() const override { return hdir_ != nullptr; }
     bool is_private() const override { return is_private_; }
@@ -33,10 +38,12 @@ public:
 
     void load_gf() override {}
     void try_load() override;
-    void load() override;
+    void load() override {
+        if (load_state_ != Loaded) load_now();
+    }
     void unload_gf() override {}
     /// The module deletes itself at the end of its next unload.
-    void delete_on_unload() override;
+    void delete_on_unload() override { clear_pending_ = delete_after_unload_ = true; }
     void unload() override;
     void check_unload() override;
     bool clear() override;
@@ -90,6 +97,11 @@ protected:
     void request_post_load() { post_load_pending_ = true; }
 
 private:
+    void load_now();
+    void decide_product_code() const;
+    template <class Compute>
+    void compute_once(std::atomic<bool>& known, Compute compute) const;
+
     Gdispatcher* dispatcher_;
     char16_t const* hfull_path_;
     char16_t const* hdir_ = nullptr;
@@ -103,6 +115,15 @@ private:
     int lock_count_ = 0;
     bool post_load_pending_ = false;
     std::vector<std::shared_ptr<IGlmUnloadEventListener>> listeners_;
+
+    // Each answer is computed under the mutex, and is read freely once it is known.
+    mutable std::atomic<bool> product_code_known_ = false;
+    mutable std::atomic<bool> file_iri_known_ = false;
+    mutable std::atomic<bool> folder_iri_known_ = false;
+    mutable bool is_product_code_ = false;
+    mutable boost::optional<velmar::storage::vfs::CanonicalAbsoluteIRI> file_iri_;
+    mutable boost::optional<velmar::storage::vfs::AbsoluteIRI> folder_iri_;
+    mutable std::recursive_mutex answers_mutex_;
 };
 
 /// Whether an interned module path stands for no file.

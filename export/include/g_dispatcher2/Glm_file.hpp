@@ -1,5 +1,6 @@
 #pragma once
 
+#include <boost/smart_ptr/intrusive_ptr.hpp>
 #include <memory>
 
 #include "g_dispatcher2/Glm_GANTRO_fn_impl.hpp"
@@ -36,12 +37,13 @@ public:
 
     /// The table of the private folder that serves this module's folder, or null.
     GPrivatesTuple* find_PrivatesTuple(bool create) const;
+    /// With `reset`, the table is emptied, to be filled again on its next use.
     GPrivatesTuple* attach_PrivatesTuple(bool reset);
     void detach_PrivatesTuple();
-    GPrivatesTuple* get_PrivatesTuple() const { return privates_; }
+    GPrivatesTuple* get_PrivatesTuple() const { return privates_.get(); }
     void __qa_set_PrivatesTuple(GPrivatesTuple* table);
 
 private:
-    GPrivatesTuple* privates_ = nullptr;  // one reference while attached
+    boost::intrusive_ptr<GPrivatesTuple> privates_;
     std::unique_ptr<IFileFolderObserver> observer_;
 };

@@ -1,0 +1,161 @@
+#include "handles/GPrivatesTuple.hpp"
+
+#include <algorithm>
+
+#include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/Gfh_file.hpp"
+#include "g_dispatcher2/gdSearch.hpp"
+#include "g_dispatcher2/path_names.hpp"
+#include "platform/filesystem/pathname.hpp"
+#include "search/candidates.hpp"
+
+using namespace Brennvik::PathManagement;
+
+GPrivatesTuple::GPrivatesTuple(Gdispatcher* dispatcher, char16_t const* hdir)
+    : dispatcher_(dispatcher), hdir_(hdir) {
+    dispatcher_->private_folders[hdir_] = this;
+}
+
+GPrivatesTuple::~GPrivatesTuple() {
+    clear();
+    dispatcher_->erase_Private(hdir_);
+}
+
+void GPrivatesTuple::add(int funcidx, Gfh_file* function) { functions_.emplace(funcidx, function); }
+
+void GPrivatesTuple::add_alias(int alias, int funcidx) {
+    if (Gfh_file* const function = find(funcidx)) add(alias, function);
+}
+
+void GPrivatesTuple::clear() {
+    for (auto const& [funcidx, function] : functions_) function->privates_ = nullptr;
+    functions_.clear();
+    postponed_.clear();
+    state_ = PrivateTableState::Empty;
+}
+
+void GPrivatesTuple::complete_for(int funcidx) {
+    while (true) {
+        if (state_ == PrivateTableState::Empty) populate();
+        if (state_ == PrivateTableState::Filling || !is_postponed(funcidx)) return;
+
+        std::vector<File> const files = postponed_;
+        for (File const& file : files)
+            if (file.funcidx == funcidx && enter_file(file.path)) break;
+        std::erase_if(postponed_, [funcidx](File const& file) { return file.funcidx == funcidx; });
+    }
+}
+
+void GPrivatesTuple::populate() {
+    if (state_ == PrivateTableState::Filling) return;
+
+    // Making a handle runs the host's code, which may change the path or clear this table. Either
+    // spoils the pass.
+    IGpathctx const& path_context = *dispatcher_->pathctx;
+    Failures failures;
+    try {
+        bool complete = false;
+        std::uint32_t generation = 0;
+        do {
+            clear();
+            state_ = PrivateTableState::Filling;
+            generation = path_context.get_change_count();
+            complete = enter_files(failures);
+        } while (generation != path_context.get_change_count() ||
+                 state_ != PrivateTableState::Filling);
+        state_ = complete ? PrivateTableState::Filled : PrivateTableState::FilledIncomplete;
+    } catch (...) {
+        clear();
+        throw;
+    }
+    if (failures.first_error) std::rethrow_exception(failures.first_error);
+}
+
+/// One pass over the folder; answers whether it is complete. A file is not tried again in the fill
+/// in which it failed, or one that spoils every pass would never let the fill end.
+bool GPrivatesTuple::enter_files(Failures& failures) {
+    bool complete = true;
+    for (char16_t const* path : search({}, FilenameMatchingPolicy::FileSystemDefault)) {
+        bool const has_failed = std::count(failures.paths.begin(), failures.paths.end(), path) > 0;
+        if (has_failed || (!postponed_.empty() && is_postponed(funcidx_of(path)))) {
+            postpone(path);
+            continue;
+        }
+        try {
+            if (!enter_file(path) && !dispatcher_->caching) complete = false;
+        } catch (...) {
+            if (!failures.first_error) failures.first_error = std::current_exception();
+            failures.paths.push_back(path);
+            postpone(path);
+        }
+    }
+    return complete;
+}
+
+/// Answers whether the file gave a handle. The first file of a name wins, also over an alias.
+bool GPrivatesTuple::enter_file(char16_t const* path) {
+    auto* const function = dynamic_cast<Gfh_file*>(dispatcher_->create_fh_GANTRO_fn(path));
+    if (!function) return false;
+
+    int const funcidx = function->get_funcidx();
+    if (has_own_entry(funcidx)) return true;
+    functions_[funcidx] = function;
+    function->privates_ = this;
+    for (int alias : dispatcher_->get_aliases(funcidx)) add(alias, function);
+    return true;
+}
+
+void GPrivatesTuple::postpone(char16_t const* path) {
+    int const funcidx = funcidx_of(path);
+    if (!has_own_entry(funcidx)) postponed_.push_back({funcidx, path});
+}
+
+bool GPrivatesTuple::is_postponed(int funcidx) const {
+    return std::any_of(postponed_.begin(), postponed_.end(),
+                       [funcidx](File const& file) { return file.funcidx == funcidx; });
+}
+
+bool GPrivatesTuple::has_own_entry(int funcidx) const {
+    Gfh_file const* const function = find(funcidx);
+    return function && function->get_funcidx() == funcidx;
+}
+
+int GPrivatesTuple::funcidx_of(char16_t const* path) const {
+    std::u16string const name = tq::filesystem::detail::extract_stem(path);
+    return name.empty() ? 0 : dispatcher_->set_sfuncname_to_funcidx(name.c_str());
+}
+
+std::vector<char16_t const*> GPrivatesTuple::search(std::u16string const& name,
+                                                    FilenameMatchingPolicy policy) const {
+    PathEntryPtr const entry = Brennvik::Dispatcher::GetPathEntryForFolder(
+        dispatcher_, hdir_, GetPathEntryFactory(), true);
+    auto const extensions = dispatcher_->GetExtensionStrings();
+    gdSearch hits(name, *extensions, policy, entry);
+
+    std::vector<char16_t const*> paths;
+    for (char16_t const* path = nullptr; hits.find(&path) != 0;) paths.push_back(path);
+    return paths;
+}
+
+void GPrivatesTuple::get_privates(int funcidx, std::vector<Gfh_GANTRO_fn*>& handles,
+                                  std::vector<char16_t const*>& paths) const {
+    bool const wants_all = funcidx == 0;
+    if (!wants_all && state_ != PrivateTableState::Empty && !find(funcidx) &&
+        !is_postponed(funcidx))
+        return;
+
+    std::u16string const name = wants_all ? u"" : dispatcher_->get_unicodefuncname(funcidx);
+    std::size_t const size_before = paths.size();
+    while (true) {
+        std::uint32_t const generation = dispatcher_->pathctx->get_change_count();
+        for (char16_t const* path : search(name, FilenameMatchingPolicy::CaseInsensitive)) {
+            Gfh_GANTRO_fn* const function = dispatcher_->create_fh_GANTRO_fn(path);
+            if (!function || (!wants_all && function->get_funcidx() != funcidx)) continue;
+            gdAddUniqueCandidate(handles, paths, function,
+                                 function->get_LoadModule()->get_hFullPath());
+        }
+        if (generation == dispatcher_->pathctx->get_change_count()) return;
+        handles.resize(handles.size() - (paths.size() - size_before));
+        paths.resize(size_before);
+    }
+}

@@ -1,0 +1,128 @@
+// A handle's life, identity and counts.
+#include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+
+#include <string_view>
+
+#include "dispatcher/codecs.hpp"
+#include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/messages.hpp"
+#include "g_dispatcher2/path_names.hpp"
+#include "platform/errors/catalog.hpp"
+#include "platform/text/letter_case.hpp"
+
+namespace {
+
+constexpr std::size_t kClassNameCapacity = 257;
+
+bool IsClassFolder(char16_t const* folder) {
+    char class_name[kClassNameCapacity];
+    Brennvik::Dispatcher::Utilities::GetClassNameFromPath(gdUtf16ToUtf8(folder).c_str(), class_name,
+                                                          kClassNameCapacity);
+    return class_name[0] != '\0';
+}
+
+std::u16string WithoutPackage(std::string_view name) {
+    return gdUtf8ToUtf16(name.substr(name.rfind('.') + 1));
+}
+
+/// Outside class folders, a file's main function is the constructor of the class of its name.
+bool IsConstructorByName(Gfh_GANTRO_fn_impl const& function, int typeidx) {
+    Glm_GANTRO_fn const& module = *function.get_LoadModule();
+    if (!module.get_hdir() || module.get_FunctionHandle() != &function) return false;
+    if (IsClassFolder(module.get_hdir())) return false;
+
+    using namespace tq::i18n;
+    Gdispatcher const& dispatcher = *function.get_dispatcher();
+    CasePolicy const policy =
+        dispatcher.case_sensitive_class_names ? case_sensitive : case_insensitive;
+    return detail::compare(WithoutPackage(dispatcher.object_system->GetClassName(typeidx)),
+                           WithoutPackage(function.get_hfuncname()), policy) == 0;
+}
+
+}  // namespace
+
+Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_impl* module,
+                                       Gfh_GANTRO_fn* parent, int funcidx, int typeidx,
+                                       bool is_public, bool is_static, bool is_first, int priority)
+    : priority_(priority), dispatcher_(dispatcher), module_(module), parent_(parent) {
+    if (funcidx == 0) module_->get_aspects(funcidx, typeidx, is_public, is_static, is_first);
+    try {
+        set_aspects(funcidx, typeidx, is_public, is_static, is_first);
+        module_->add_FunctionHandle(this);
+    } catch (...) {
+        Gfh_GANTRO_fn_impl::set_public(false);  // no destructor will
+        throw;
+    }
+}
+
+Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
+    if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Silent);
+    Gfh_GANTRO_fn_impl::set_public(false);
+    module_->erase_FunctionHandle(this);
+    notify_clear_event_subscribers();
+}
+
+void Gfh_GANTRO_fn_impl::set_aspects(int funcidx, int typeidx, bool is_public, bool is_static,
+                                     bool is_first) {
+    // Nothing may go on holding this handle under its former name.
+    if (!parent_ && funcidx_ != 0 && funcidx_ != funcidx)
+        dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Notify);
+    set_public(false);
+
+    funcidx_ = funcidx;
+    typeidx_ = typeidx;
+    set_static(is_static);
+    set_typeidx(typeidx);
+    set_public(is_public);
+    is_first_ = is_first;
+    if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx, Gdispatcher::Notify);
+}
+
+void Gfh_GANTRO_fn_impl::set_public(bool is_public) {
+    if (is_public == is_public_) return;
+    is_public_ = is_public;
+    if (parent_) return;
+    if (is_public)
+        dispatcher_->add_Public(funcidx_, this);
+    else
+        dispatcher_->erase_Public(funcidx_, this);
+}
+
+void Gfh_GANTRO_fn_impl::set_typeidx(int typeidx) {
+    typeidx_ = typeidx;
+    if (typeidx != 0 && !is_static_ && IsConstructorByName(*this, typeidx)) is_static_ = true;
+}
+
+void Gfh_GANTRO_fn_impl::increment_use_count() {
+    module_->increment_use_count();
+    ++use_count_;
+}
+
+void Gfh_GANTRO_fn_impl::decrement_use_count() {
+    --use_count_;
+    module_->decrement_use_count();
+}
+
+Gfh_GANTRO_fn* Gfh_GANTRO_fn_impl::get_ancestor() const {
+    Gfh_GANTRO_fn* function = const_cast<Gfh_GANTRO_fn_impl*>(this);
+    while (Gfh_GANTRO_fn* const parent = function->get_parent()) function = parent;
+    return function;
+}
+
+bool Gfh_GANTRO_fn_impl::get_which(char16_t const*& path, char16_t const*& short_path,
+                                   char16_t const*& comment) const {
+    path = short_path = module_->get_hFullPath();
+    comment = nullptr;
+    return true;
+}
+
+Gfh_GANTRO_fn* Gfh_GANTRO_fn_impl::getFunctionInLexicalScope(std::u16string const& name) const {
+    int const funcidx = dispatcher_->set_sfuncname_to_funcidx(name.c_str());
+    Gfh_GANTRO_fn* const hidden = get_hidden(funcidx);
+    return hidden && hidden->get_funcidx() == funcidx ? hidden : nullptr;
+}
+
+void Gfh_GANTRO_fn_impl::narginout(int* /*nargin*/, int* /*nargout*/) {
+    gxErrMsgId(GANTRO::narginout::doesNotApply(tq::i18n::MessageCatalog::get_message(
+        GANTRO::narginout::doesNotApplyTextAnswer(get_hfuncname()))));
+}

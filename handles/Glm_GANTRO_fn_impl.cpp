@@ -1,0 +1,150 @@
+// A module's life: loading, unloading, and what holds it loaded.
+#include "g_dispatcher2/Glm_GANTRO_fn_impl.hpp"
+
+#include <algorithm>
+#include <boost/core/noncopyable.hpp>
+#include <iterator>
+#include <utility>
+
+#include "dispatcher/scopes.hpp"
+#include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/messages.hpp"
+#include "platform/diagnostics/terminate.hpp"
+#include "platform/settings/interrupts.hpp"
+
+namespace {
+
+class RaisedFlag : boost::noncopyable {
+public:
+    explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
+    ~RaisedFlag() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+using Listeners = std::vector<std::shared_ptr<IGlmUnloadEventListener>>;
+
+void TellNewestFirst(Listeners const& listeners, void (IGlmUnloadEventListener::*notice)()) {
+    std::for_each(listeners.rbegin(), listeners.rend(),
+                  [notice](auto const& listener) { (*listener.*notice)(); });
+}
+
+}  // namespace
+
+Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* hfull_path)
+    : dispatcher_(dispatcher), hfull_path_(hfull_path) {
+    handles_.reserve(1);
+    dispatcher_->add_LoadModules(this);
+}
+
+Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
+    while (!handles_.empty()) {
+        Gfh_GANTRO_fn* const handle = handles_.back();
+        dispatcher_->path_notification->function_delete_notification(handle);
+        delete handle;  // which takes itself off the list
+    }
+    dispatcher_->erase_LoadModule(this);
+    delete_after_unload_ = false;
+    notifyOfRelease();
+}
+
+void Glm_GANTRO_fn_impl::load_now() {
+    ktInterruptMode const no_interrupts(ktInterruptMode::off);
+    try_load();
+    if (post_load_pending_ && load_state_ == Loaded) {
+        post_load_pending_ = false;
+        PostLoadFcn();
+    }
+}
+
+void Glm_GANTRO_fn_impl::try_load() {
+    if (load_state_ == Loading) gxErrMsgId(GANTRO::dispatcher::recursiveLoading(hfull_path_));
+
+    load_state_ = Loading;
+    try {
+        load_gf();
+        load_state_ = Loaded;
+    } catch (...) {
+        // Unloading undoes what was done so far, and may delete this module. Should it fail too,
+        // the module must still not pass for loaded, and the load's error is the one to report.
+        load_state_ = Loaded;
+        try {
+            unload();
+        } catch (...) {
+            load_state_ = NotLoaded;
+        }
+        throw;
+    }
+}
+
+void Glm_GANTRO_fn_impl::unload() {
+    if (load_state_ != Loaded || unloading_) return;
+    {
+        RaisedFlag const unloading(unloading_);
+        CurrentDispatcherScope const current(dispatcher_);
+        PreUnloadFcn();
+        notifyOfUnload();
+        clear_pending_ = false;
+        unload_gf();
+        load_state_ = NotLoaded;
+        post_load_pending_ = false;
+    }
+    if (delete_after_unload_) delete this;
+}
+
+bool Glm_GANTRO_fn_impl::clear() {
+    if (get_lock_count() > 0) return false;
+    if (get_use_count() > 0) {
+        clear_pending_ = true;
+        return false;
+    }
+    unload();
+    return true;
+}
+
+void Glm_GANTRO_fn_impl::check_unload() {
+    if (clear_pending_ && get_lock_count() == 0 && use_count_ == 0) unload();
+}
+
+void Glm_GANTRO_fn_impl::decrement_use_count() {
+    --use_count_;
+    check_unload();
+}
+
+void Glm_GANTRO_fn_impl::decrement_lock_count() {
+    --lock_count_;
+    check_unload();
+}
+
+char16_t const* Glm_GANTRO_fn_impl::get_aspects(int&, int&, bool&, bool&, bool&) {
+    velmar::core::diag::terminate(
+        "should never reach", "export/include/g_dispatcher2/Glm_GANTRO_fn_impl", 221,
+        "virtual const uchar* Glm_GANTRO_fn_impl::get_aspects(int&, int&, bool&, bool&, bool&)");
+}
+
+void Glm_GANTRO_fn_impl::add_FunctionHandle(Gfh_GANTRO_fn* handle) { handles_.push_back(handle); }
+
+void Glm_GANTRO_fn_impl::erase_FunctionHandle(Gfh_GANTRO_fn* handle) {
+    // From the back, which is where the destructor takes them.
+    auto const found = std::find(handles_.rbegin(), handles_.rend(), handle);
+    if (found != handles_.rend()) handles_.erase(std::next(found).base());
+}
+
+void Glm_GANTRO_fn_impl::addListener(IGlmUnloadEventListener* listener) {
+    auto shared = listener->shared_from_this();
+    if (std::find(listeners_.begin(), listeners_.end(), shared) == listeners_.end())
+        listeners_.push_back(std::move(shared));
+}
+
+void Glm_GANTRO_fn_impl::removeListener(IGlmUnloadEventListener* listener) {
+    std::erase(listeners_, listener->shared_from_this());
+}
+
+void Glm_GANTRO_fn_impl::notifyOfUnload() {
+    TellNewestFirst(std::exchange(listeners_, {}), &IGlmUnloadEventListener::lmUnloaded);
+}
+
+void Glm_GANTRO_fn_impl::notifyOfRelease() {
+    TellNewestFirst(std::exchange(listeners_, {}), &IGlmUnloadEventListener::lmReleased);
+}

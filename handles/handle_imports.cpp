@@ -1,0 +1,64 @@
+#include <algorithm>
+#include <cstring>
+
+#include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+
+namespace {
+
+using Imports = std::vector<char const*>;
+
+bool AppendImportIfAbsent(Imports& imports, char const* name) {
+    auto const is_name = [name](char const* import) { return std::strcmp(import, name) == 0; };
+    if (std::any_of(imports.begin(), imports.end(), is_name)) return false;
+    imports.push_back(name);
+    return true;
+}
+
+}  // namespace
+
+void Gfh_GANTRO_fn_impl::notify_rebind_on_import_change() {
+    dispatcher_->path_notification->function_rebind_notification(this);
+    notify_rebind_event_subscribers();
+}
+
+void Gfh_GANTRO_fn_impl::add_import(char const* name) {
+    bool added = AppendImportIfAbsent(imports_, name);
+    {
+        std::lock_guard const lock(imports_mutex_);
+        if (all_imports_valid_) added |= AppendImportIfAbsent(all_imports_, name);
+    }
+    if (added) notify_rebind_on_import_change();
+}
+
+void Gfh_GANTRO_fn_impl::add_star_based_import(char const* name) {
+    if (AppendImportIfAbsent(star_imports_, name)) notify_rebind_on_import_change();
+}
+
+Imports const& Gfh_GANTRO_fn_impl::get_imports(bool all) const {
+    if (!all) return imports_;
+    if (all_imports_valid_) return all_imports_;
+
+    std::lock_guard const lock(imports_mutex_);
+    if (!all_imports_valid_) {
+        all_imports_.clear();  // of what a failed attempt left
+        auto const append = [this](char const* name) { AppendImportIfAbsent(all_imports_, name); };
+        ForEachImport(append);
+        std::for_each(imports_.begin(), imports_.end(), append);
+        all_imports_valid_ = true;
+    }
+    return all_imports_;
+}
+
+void Gfh_GANTRO_fn_impl::erase_imports() {
+    bool had_imports = !imports_.empty() || !star_imports_.empty();
+    {
+        std::lock_guard const lock(imports_mutex_);
+        had_imports |= all_imports_valid_ && !all_imports_.empty();
+        all_imports_valid_ = false;
+        all_imports_.clear();
+    }
+    imports_.clear();
+    star_imports_.clear();
+    if (had_imports) notify_rebind_on_import_change();
+}

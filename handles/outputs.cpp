@@ -1,0 +1,63 @@
+#include "handles/outputs.hpp"
+
+#include <utility>
+
+#include "g_dispatcher2/messages.hpp"
+#include "platform/errors/catalog.hpp"
+
+namespace {
+
+bool IsUnassigned(gxArray_tag const* array) {
+    return !array || array->class_id == gxUNASSIGNED_CLASS;
+}
+
+void Destroy(gxArray_tag*& entry) { gxDestroyArray(std::exchange(entry, nullptr)); }
+
+[[noreturn]] void RaiseUnassignedOutputs(char const* name) {
+    using namespace GANTRO::legacy_two_part;
+    gxErrMsgId(unassignedOutputs(
+        tq::i18n::MessageCatalog::get_message(unassignedOutputsTextSimple(name))));
+}
+
+/// On an error, the outputs that were not yet marked are destroyed.
+void MarkAsReturned(std::span<gxArray_tag*> outputs) {
+    std::size_t done = 0;
+    try {
+        for (gxArray_tag* output : outputs) {
+            if (output && gxGetArrayScope(output) == gxSCOPE_TEMPORARY)
+                gxSetArrayScope(output, gxSCOPE_RETURNED);
+            ++done;
+        }
+    } catch (...) {
+        for (gxArray_tag*& output : outputs.subspan(done))
+            if (output && gxGetArrayScope(output) != gxSCOPE_RETURNED) Destroy(output);
+        throw;
+    }
+}
+
+}  // namespace
+
+bool gdHasUnassignedOutputs(int nout, gxArray_tag** outs) {
+    if (nout == 0 && outs[0] && IsUnassigned(outs[0])) Destroy(outs[0]);
+    return nout > 0 && std::any_of(outs, outs + nout, IsUnassigned);
+}
+
+void gdReportUnassignedOutputs(int nout, gxArray_tag** outs, char const* name) {
+    for (int i = 0; i < nout; ++i) Destroy(outs[i]);
+    RaiseUnassignedOutputs(name);
+}
+
+void RawOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
+    MarkAsReturned(ReturnedOutputs(nout_, outs_));
+    if (gdHasUnassignedOutputs(nout_, outs_))
+        gdReportUnassignedOutputs(nout_, outs_, function.get_hfuncname());
+}
+
+void OwningOutputs::deliver(Gfh_GANTRO_fn const& function,
+                            Brennvik::builtin_leak_assert_guard& guard) {
+    auto const returned = ReturnedOutputs(nout_, entries());
+    std::transform(returned.begin(), returned.end(), outs_, matrix::from_gantro);
+    if (nout_ > 0 && gdHasUnassignedOutputs(nout_, entries()))
+        RaiseUnassignedOutputs(function.get_hfuncname());
+    guard.ReportLeakingArray();
+}

@@ -1,0 +1,64 @@
+// The outputs of a call, in the two forms in which a caller may ask for them.
+#pragma once
+
+#include <algorithm>
+#include <boost/container/small_vector.hpp>
+#include <cstddef>
+#include <span>
+
+#include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+#include "g_dispatcher2/GxArrayLeakingUtil.hpp"
+
+/// The entries that count after a call: those asked for, or else the optional first one.
+inline std::span<gxArray_tag*> ReturnedOutputs(int nout, gxArray_tag** outs) {
+    if (nout < 0) return {};
+    return {outs, nout == 0 && outs[0] ? 1 : static_cast<std::size_t>(nout)};
+}
+
+/// The function writes straight into the caller's entries.
+class RawOutputs {
+public:
+    RawOutputs(int nout, gxArray_tag** outs) : nout_(nout), outs_(outs) {
+        if (nout >= 0) outs[0] = nullptr;
+        if (nout > 1) std::fill(outs + 1, outs + nout, nullptr);
+    }
+
+    gxArray_tag** entries() { return outs_; }
+
+    /// Gives the caller what `function` returned, and checks it.
+    void deliver(Gfh_GANTRO_fn const& function, Brennvik::builtin_leak_assert_guard& guard) {
+        if (!ReturnedOutputs(nout_, outs_).empty()) accept_returned(function);
+        if (guard.is_active()) {
+            guard.CheckAndReportLeakingArray(nout_, outs_);
+            guard.release(ReturnedOutputs(nout_, outs_));
+        }
+    }
+
+private:
+    void accept_returned(Gfh_GANTRO_fn const& function);
+
+    int nout_;
+    gxArray_tag** outs_;
+};
+
+/// The function writes into a list of raw entries, whose arrays then move to the caller's.
+class OwningOutputs {
+public:
+    OwningOutputs(int nout, matrix::unique_gxarray_ptr* outs)
+        : nout_(nout), outs_(outs), raw_(static_cast<std::size_t>(std::max(nout, 1))) {}
+
+    gxArray_tag** entries() { return raw_.data(); }
+    void deliver(Gfh_GANTRO_fn const& function, Brennvik::builtin_leak_assert_guard& guard);
+
+private:
+    static constexpr std::size_t kOutputsWithoutAllocation = 8;
+
+    int nout_;
+    matrix::unique_gxarray_ptr* outs_;
+    boost::container::small_vector<gxArray_tag*, kOutputsWithoutAllocation> raw_;
+};
+
+inline RawOutputs PrepareOutputs(int nout, gxArray_tag** outs) { return {nout, outs}; }
+inline OwningOutputs PrepareOutputs(int nout, matrix::unique_gxarray_ptr* outs) {
+    return {nout, outs};
+}
