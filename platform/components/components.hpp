@@ -71,10 +71,17 @@ public:
 
     /// Registers a component, or registers it again when its name is known.
     virtual void Register(ComponentDescriptor const& component) = 0;
+    /// This and SetEnabled raise std::invalid_argument for a name that is not registered.
     virtual void Unregister(std::u16string const& name) = 0;
     /// A disabled component claims nothing and is never searched.
     virtual void SetEnabled(std::u16string const& name, bool enabled) = 0;
+    /// Lists every component's folders again, and publishes a change of status when a file came or
+    /// went. The path manager calls it at each refresh.
+    virtual void Refresh() = 0;
 
+    /// In the order of registration.
+    virtual std::vector<ComponentRangeIdentifier> GetEnabledComponents() const = 0;
+    /// Where the folders of components lie within one another, the innermost claim holds.
     virtual boost::optional<ComponentRangeIdentifier> FindClaimingComponent(
         AbsoluteIRI const& folder) const = 0;
 };
@@ -123,7 +130,7 @@ public:
 class BVG_EXPORT ISearchableComponentFactory {
 public:
     virtual ~ISearchableComponentFactory() = default;
-    /// Empty for a component that is not registered.
+    /// Empty for a component that is disabled or not registered.
     virtual std::shared_ptr<ISearchableComponent const> Create(
         ComponentRangeIdentifier const& component) const = 0;
 };
