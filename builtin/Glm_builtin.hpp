@@ -9,7 +9,7 @@
 
 /// The module of one builtin library. Construction registers what the bundle's manifest declares
 /// and runs none of the library's code; the first load opens the library, and locks the module for
-/// good. Every handle of the module is a Gfh_builtin.
+/// good.
 class Glm_builtin final : public Glm_GANTRO_fn_impl {
 public:
     /// A broken manifest stops the process, with a message that names `location`.

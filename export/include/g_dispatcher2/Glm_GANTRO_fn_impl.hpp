@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -95,6 +97,11 @@ protected:
     }
     /// Asks for PostLoadFcn once the running load has succeeded.
     void request_post_load() { post_load_pending_ = true; }
+    /// Moves the chosen handles to the end of the list, where they cost least to delete.
+    template <class Predicate>
+    void move_handles_last(Predicate chosen) {
+        std::stable_partition(handles_.begin(), handles_.end(), std::not_fn(chosen));
+    }
 
 private:
     void load_now();
