@@ -92,11 +92,17 @@ constexpr MessageText kMessageTexts[] = {
     // The search path.
     {"GANTRO:CachePath:FailedToSave", "The toolbox path cache could not be written to {0}."},
     {"GANTRO:dispatcher:gantropathIsDisabled", "Setting the search path has been disabled."},
+    {"GANTRO:gpath:CannotReadFolder", "The folder {0} cannot be searched: {1}."},
+    {"GANTRO:gpath:InvalidFolderName", "\"{0}\" is not the name of a folder."},
+    {"GANTRO:gpath:NotAPlainFolder",
+     "{0} is a private, class or package folder. Put the folder that holds it on the search path "
+     "instead."},
     {"GANTRO:gpath:PathAlterationNotSupported", "The search path of this application is fixed."},
     {"GANTRO:gpath:UnableToModifyGantropath", "The search path could not be changed."},
     {"GANTRO:legacy_two_part:noSuchRehash",
      "The kind of refresh must be \"path\", \"pathreset\", \"toolbox\", \"toolboxreset\" or "
      "\"toolboxcache\"."},
+    {"GANTRO:storage:CannotObserveFile", "Changes to the file {0} cannot be noticed: {1}."},
 
     // Others.
     {"GANTRO:events:handlerFailed", "The handler of an event failed: {0}"},
