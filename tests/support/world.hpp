@@ -14,9 +14,8 @@
 // `function NAME` starts a local function. object('C') makes an object of a class folder "@C".
 #pragma once
 
-#include <gmock/gmock.h>
-
 #include <functional>
+#include <gmock/gmock.h>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -49,8 +48,8 @@ host::Diagnostic error_of(std::function<void()> const& action);
 
 /// An active context with a temporary working folder and install root, and a host in it.
 ///
-/// At its end it restores the install root, the thread-pool, standalone, component, diagnostic and
-/// leak switches, the features that the library reads and the logs that `enable_log` turned on.
+/// At its end it restores the install root, the thread-pool, standalone, component and diagnostic
+/// switches, the features that the library reads and the logs that `enable_log` turned on.
 class World {
 public:
     enum Start { Now, Deferred };

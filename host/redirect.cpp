@@ -1,0 +1,54 @@
+#include "host/redirect.hpp"
+
+#include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+#include "host/errors.hpp"
+#include "platform/arrays/classes.hpp"
+#include "platform/text/convert.hpp"
+
+namespace host {
+namespace {
+
+class RedirectModule final : public Glm_GANTRO_fn_impl {
+public:
+    using Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl;
+    GANTRO_FunctionType get_FunctionType() const override { return FunctionType_Redirect; }
+};
+
+class Redirect final : public Gfh_GANTRO_fn_impl {
+public:
+    Redirect(Gdispatcher& dispatcher, char16_t const* file, int funcidx, int typeidx)
+        : Gfh_GANTRO_fn_impl(&dispatcher, new RedirectModule(&dispatcher, file), nullptr, funcidx,
+                             typeidx, /*is_public=*/false, /*is_static=*/typeidx != 0,
+                             /*is_first=*/false, /*priority=*/0),
+          method_{file} {
+        set_lookup_scope(false);
+    }
+
+    bool isPackageFunction() const override { return !is_static(); }
+    gxMethod* getGxMethod() override { return &method_; }
+    /// The target's frame is the one that counts.
+    bool need_FunctionExecutionFrame() override { return false; }
+
+    void dispatch_gf(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) override {
+        Gfh_GANTRO_fn* const target =
+            get_dispatcher()->create_fh_GANTRO_fn(method_.full_path.c_str());
+        if (!target) {
+            fail(error_id::kUnreadableFile,
+                 "No file kind takes " + tq::i18n::ustring_to_utf8(method_.full_path) + ".");
+        }
+        target->dispatch(nout, outs, nin, ins);
+    }
+
+private:
+    gxMethod method_;
+};
+
+}  // namespace
+
+Gfh_GANTRO_fn* make_redirect(Gdispatcher& dispatcher, char16_t const* file, int funcidx,
+                             int typeidx) {
+    return new Redirect(dispatcher, file, funcidx, typeidx);
+}
+
+}  // namespace host
