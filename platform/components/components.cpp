@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 #include <unordered_set>
 #include <utility>
 
 #include "platform/context/context.hpp"
 #include "platform/errors/raise.hpp"
+#include "platform/search_path/path_events.hpp"
 #include "platform/text/convert.hpp"
 
 namespace Brennvik::GantroComponents {
 namespace {
 
 using PathManagement::IPathFactory;
+using PathManagement::PathEntries;
 using PathManagement::PathEntryPtr;
 using PathManagement::PathEntryType;
 using PathManagement::PathPtr;
@@ -24,6 +27,9 @@ enum Scope { kInternalScope, kPublicScope };
 constexpr PathEntryType kEntryKinds[] = {PathEntryType::Folder, PathEntryType::PackageFolder,
                                          PathEntryType::ClassFolder, PathEntryType::PrivateFolder};
 
+/// Copies of the entries' listings, which change in place whoever reads a folder again.
+using Listings = std::map<PathEntryPtr, std::vector<PathManagement::FileName>>;
+
 /// A registered component, with its folders as they were last listed.
 class Component final : public IComponentScopes {
 public:
@@ -31,12 +37,19 @@ public:
 
     PathPtr GetPath(int scope) const override { return paths_.at(scope); }
 
-    /// Answers whether a file or folder came or went since the last time.
-    bool ListFolders(IPathFactory& factory, Notification& warnings) {
+    void ListFolders(IPathFactory& factory, Notification& warnings) {
         paths_ = {factory.CreatePath(descriptor.internal_folders, warnings),
                   factory.CreatePath(descriptor.public_folders, warnings)};
-        Listings const previous = std::exchange(listings_, CurrentListings());
-        return listings_ != previous;
+    }
+
+    /// Leaves the listings that are there already as they are.
+    void AddListingsTo(Listings& listings) const {
+        for (PathPtr const& path : paths_) {
+            path->ForEachEntry(kEntryKinds, [&](PathEntryPtr const& entry) {
+                listings.try_emplace(entry, entry->GetFileNames());
+                return false;
+            });
+        }
     }
 
     /// The length of the innermost of the component's folders at or above `folder`, or 0.
@@ -55,21 +68,7 @@ public:
     bool enabled = true;
 
 private:
-    using Listings = std::vector<std::pair<AbsoluteIRI, std::vector<PathManagement::FileName>>>;
-
-    Listings CurrentListings() const {
-        Listings listings;
-        for (PathPtr const& path : paths_) {
-            path->ForEachEntry(kEntryKinds, [&](PathEntryPtr const& entry) {
-                listings.emplace_back(entry->GetLocation(), entry->GetFileNames());
-                return false;
-            });
-        }
-        return listings;
-    }
-
     std::array<PathPtr, 2> paths_;  // by Scope
-    Listings listings_;             // copies, since the entries are shared and change in place
 };
 
 using ComponentPtr = std::shared_ptr<Component>;
@@ -83,6 +82,7 @@ public:
         auto component = std::make_shared<Component>(descriptor);
         Notification warnings;
         component->ListFolders(*paths_, warnings);
+        component->AddListingsTo(announced_);
         if (Find(descriptor.name)) events_->notify(ComponentsWillBeReregisteredEvent());
 
         if (ComponentPtr const replaced = Find(descriptor.name)) {
@@ -109,11 +109,22 @@ public:
 
     void Refresh() override {
         Notification already_issued;
-        bool changed = false;
+        Listings const previous = std::exchange(announced_, {});
         for (ComponentPtr const& component : components_) {
-            changed |= component->ListFolders(*paths_, already_issued);
+            component->ListFolders(*paths_, already_issued);
+            component->AddListingsTo(announced_);
         }
-        if (changed) events_->notify(ComponentsStatusHaveBeenChangedEvent());
+
+        PathEntries added, altered;
+        for (auto const& [entry, files] : announced_) {
+            if (!previous.contains(entry)) added.push_back(entry);
+        }
+        for (auto const& [entry, files] : previous) {
+            if (entry->GetFileNames() != files) altered.push_back(entry);
+        }
+        if (added.empty() && altered.empty()) return;
+        AnnouncePrivateFolders(std::move(added), std::move(altered));
+        events_->notify(ComponentsStatusHaveBeenChangedEvent());
     }
 
     std::vector<ComponentRangeIdentifier> GetEnabledComponents() const override {
@@ -147,6 +158,23 @@ public:
     }
 
 private:
+    /// Components are searched afresh each time, but what a private folder holds is remembered
+    /// until a path event names it.
+    void AnnouncePrivateFolders(PathEntries added, PathEntries altered) const {
+        auto const is_other_kind = [](PathEntryPtr const& entry) {
+            return entry->GetType() != PathEntryType::PrivateFolder;
+        };
+        std::erase_if(added, is_other_kind);
+        std::erase_if(altered, is_other_kind);
+        if (!added.empty()) {
+            events_->notify(PathManagement::PathWillBeChangedEvent({}));
+            events_->notify(PathManagement::PathHasBeenChangedEvent(std::move(added), {}));
+        }
+        if (!altered.empty()) {
+            events_->notify(PathManagement::PathHasBeenRefreshedEvent(std::move(altered)));
+        }
+    }
+
     ComponentPtr Get(std::u16string const& name) const {
         if (ComponentPtr component = Find(name)) return component;
         throw std::invalid_argument("No component is named \"" + tq::i18n::to_string(name) + '"');
@@ -155,6 +183,7 @@ private:
     boost::shared_ptr<EventMgr> events_;
     std::shared_ptr<IPathFactory> paths_;
     std::vector<ComponentPtr> components_;
+    Listings announced_;
 };
 
 using RegistryPtr = std::shared_ptr<ComponentRegistry const>;

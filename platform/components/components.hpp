@@ -75,8 +75,9 @@ public:
     virtual void Unregister(std::u16string const& name) = 0;
     /// A disabled component claims nothing and is never searched.
     virtual void SetEnabled(std::u16string const& name, bool enabled) = 0;
-    /// Lists every component's folders again, and publishes a change of status when a file came or
-    /// went. The path manager calls it at each refresh.
+    /// Lists every component's folders again. When a file came or went it publishes a change of
+    /// status, after path events for the private folders concerned. Each refresh of the path calls
+    /// it.
     virtual void Refresh() = 0;
 
     /// In the order of registration.

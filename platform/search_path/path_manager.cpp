@@ -77,8 +77,10 @@ private:
 class PathManager final : public IMainSearchPathManager {
 public:
     PathManager(boost::shared_ptr<EventMgr> events,
+                std::shared_ptr<GantroComponents::IComponentRegistry> registry,
                 std::unique_ptr<searchspace::SearchSpace> search_space)
         : events_(std::move(events)),
+          registry_(std::move(registry)),
           search_space_(std::move(search_space)),
           folder_changes_(events_->subscribe<FileFolderChangedEvent>(
               [this](auto const& event) { MarkOutOfDate(GetIRIFromString(event.iri_text)); })) {}
@@ -116,6 +118,7 @@ public:
                 gxWarningMsgId(CannotReadFolder(folder, *failure));
             }
         }
+        registry_->Refresh();
     }
 
 private:
@@ -145,6 +148,7 @@ private:
     std::shared_ptr<Path const> path_ = std::make_shared<Path>(table_, std::vector<Entry::Ptr>());
     bool changing_ = false;
     boost::shared_ptr<EventMgr> events_;
+    std::shared_ptr<GantroComponents::IComponentRegistry> registry_;
     std::unique_ptr<searchspace::SearchSpace> search_space_;
     velmar::msg_svc::eventmgr::ScopedConnection folder_changes_;
 };
@@ -161,7 +165,7 @@ std::shared_ptr<IMainSearchPathManager> CreateMainSearchPathManager(
     std::shared_ptr<GantroComponents::IComponentRegistry> registry,
     std::shared_ptr<GantroComponents::ISearchableComponentFactory> components) {
     return std::make_shared<PathManager>(
-        events, searchspace::CreateSearchSpace(events, std::move(registry), std::move(components)));
+        events, registry, searchspace::CreateSearchSpace(events, registry, std::move(components)));
 }
 
 void SetMainSearchPathManager(std::shared_ptr<IMainSearchPathManager> manager) {
