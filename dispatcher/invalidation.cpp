@@ -32,11 +32,12 @@ FunctionId IdOf(Gfh_GANTRO_fn const* function) {
 std::vector<FunctionId> FunctionsInFolder(Gdispatcher const& dispatcher, char16_t const* hdir,
                                           bool only_changed) {
     std::vector<FunctionId> functions;
-    for (Glm_GANTRO_fn const* module : dispatcher.load_modules) {
-        if (!module || module->get_hdir() != hdir) continue;
+    auto const folder = dispatcher.folder_modules.find(hdir);
+    if (folder == dispatcher.folder_modules.end()) return functions;
+
+    for (Glm_file const* module : folder->second) {
         Gfh_GANTRO_fn const* const main = module->get_FunctionHandle();
-        if (!main) continue;
-        if (!only_changed || static_cast<Glm_file const*>(module)->has_timestamp_changed()) {
+        if (main && (!only_changed || module->has_timestamp_changed())) {
             functions.push_back(IdOf(main));
         }
     }

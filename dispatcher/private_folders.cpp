@@ -12,12 +12,10 @@ void Gdispatcher::update_new_private_directory(IPathEntry const& entry) {
     auto const parent = velmar::storage::vfs::CanonicalAbsoluteIRI(entry.GetLocation()).getParent();
     char16_t const* const hdir =
         unicode_names->insert(Brennvik::PathManagement::GetStringFromIRI(parent));
-    for (Glm_GANTRO_fn* module : load_modules) {
-        if (module->get_hdir() != hdir || !module->is_loaded()) continue;
-        // Only a code file has a folder.
-        auto& file = static_cast<Glm_file&>(*module);
-        file.detach_PrivatesTuple();
-        file.attach_PrivatesTuple(true);
+    for (Glm_file* module : folder_modules[hdir]) {
+        if (!module->is_loaded()) continue;
+        module->detach_PrivatesTuple();
+        module->attach_PrivatesTuple(true);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "dispatcher/erase_last.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_file.hpp"
 #include "g_dispatcher2/call_frame.hpp"
@@ -50,12 +51,14 @@ Glm_file::Glm_file(Gdispatcher* dispatcher, char16_t const* hfull_path)
     set_folder(dispatcher->unicode_names->insert(folder),
                extract_filename(make_native_form(folder)) == Constants::PrivateFolderStr);
     dispatcher->file_modules[hfull_path] = this;
+    dispatcher->folder_modules[Glm_GANTRO_fn_impl::get_hdir()].push_back(this);
 }
 
 Glm_file::~Glm_file() {
     auto& modules = get_dispatcher()->file_modules;
     auto const entry = modules.find(Glm_GANTRO_fn_impl::get_hFullPath());
     if (entry != modules.end() && entry->second == this) modules.erase(entry);
+    EraseLast(get_dispatcher()->folder_modules[Glm_GANTRO_fn_impl::get_hdir()], this);
 }
 
 char16_t const* Glm_file::get_aspects(int& funcidx, int& typeidx, bool& is_public, bool& is_static,

@@ -332,6 +332,8 @@ public:
     std::vector<ExtensionConstructor*> extension_constructors;  ///< owned
     std::vector<Glm_GANTRO_fn*> load_modules;  ///< every living module, oldest first
     std::unordered_map<char16_t const*, Glm_file*> file_modules;
+    /// By interned folder, oldest first, so that a folder's event costs only its own modules.
+    std::unordered_map<char16_t const*, std::vector<Glm_file*>> folder_modules;
     BuiltinModuleTable class_modules;
     BuiltinModuleTable package_modules;
     BuiltinModuleTable loaded_class_modules;  ///< those handed to the array library
