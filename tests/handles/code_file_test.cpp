@@ -1,0 +1,158 @@
+#include "platform/storage/observer.hpp"
+#include "tests/handles/fixture.hpp"
+
+namespace test {
+namespace {
+
+struct CodeFileTest : WorldTest {
+    FakeFileModule* file(char const* name) { return new FakeFileModule(dispatcher(), upath(name)); }
+};
+
+TEST_F(CodeFileTest, ThePathGivesFolderPrivacyAndValidity) {
+    struct {
+        char const *path, *folder;
+        bool is_private, is_valid;
+    } const cases[] = {
+        {"/a/b/f.g", "/a/b", false, true},
+        {"/a//private/f.g", "/a/private", true, true},
+        {"/a/Private/f.G", "/a/Private", false, false},
+        {"file:///a/private/f.txt", "/a/private", true, false},
+        {"%a/f.txt", "%a", false, true},
+    };
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.path);
+        auto* module = new Glm_file(&dispatcher(), intern(wide(c.path)));
+        auto* main = new FakeFileFunction(module, nullptr, index("f"));
+        EXPECT_EQ(module->get_hdir(), intern(wide(c.folder)));
+        EXPECT_EQ(module->is_private(), c.is_private);
+        EXPECT_EQ(main->hasValidExtension(), c.is_valid);
+        EXPECT_TRUE((new FakeFileFunction(module, main, index("local")))->hasValidExtension());
+    }
+}
+
+TEST_F(CodeFileTest, AModuleRemovesOnlyItsOwnEntry) {
+    auto* older = file("f.g");
+    auto* newer = file("f.g");
+    delete older;
+    EXPECT_EQ(function("f.g"), newer->main);
+    delete newer;
+    EXPECT_FALSE(dispatcher().file_modules.contains(intern(upath("f.g"))));
+}
+
+TEST_F(CodeFileTest, TheMainFunctionIsRunningWhileTheFileIsRead) {
+    auto* module = file("f.g");
+    module->on_load = [&] {
+        EXPECT_EQ(dispatcher().GetCurrentlyExecutingFunction(), module->main);
+        EXPECT_EQ(module->main->get_hidden(index("g")), nullptr);
+        EXPECT_FALSE(module->clear());
+    };
+    EXPECT_EQ(module->main->get_hidden(index("g")), nullptr);
+    EXPECT_EQ(module->loads, 1);
+    EXPECT_EQ(module->get_use_count(), 0);
+}
+
+TEST_F(CodeFileTest, AFileCountsAsChangedUnlessItIsLoadedAndUntouched) {
+    write("f.g", "1");
+    auto* module = file("f.g");
+    EXPECT_TRUE(module->has_timestamp_changed());
+    module->load();
+    EXPECT_FALSE(module->has_timestamp_changed());
+    write("f.g", "22");
+    EXPECT_TRUE(module->has_timestamp_changed());
+    module->set_timestamp();
+    EXPECT_FALSE(module->has_timestamp_changed());
+    module->clear();
+    EXPECT_TRUE(module->has_timestamp_changed());
+
+    auto* fileless = new FakeFileModule(dispatcher(), u"%f");
+    fileless->load();
+    EXPECT_FALSE(fileless->has_timestamp_changed());
+    EXPECT_THAT(warnings, IsEmpty());
+}
+
+TEST_F(CodeFileTest, AnObserversWarningsDoNotStopTheLoad) {
+    struct Warning : IFileFolderObserverFactory {
+        using Observer = std::unique_ptr<IFileFolderObserver>;
+        using Warnings = velmar::core::except::Notification;
+        Observer CreateObserver(velmar::storage::vfs::File const&, Warnings& out) override {
+            out.emplace_back(nomra_core::MsgID("test", "file"));
+            return nullptr;
+        }
+        Observer CreateObserver(std::u16string_view, Warnings& out) override {
+            out.emplace_back(nomra_core::MsgID("test", "text"));
+            return nullptr;
+        }
+    } factory;
+    write("f.g");
+    Brennvik::GantroStorageSystem::SetFileFolderObserverFactory(&factory);
+    file("f.g")->load();
+    file("missing.g")->load();
+    Brennvik::GantroStorageSystem::SetFileFolderObserverFactory(nullptr);
+
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0].id + " " + warnings[1].id, "test:file test:text");
+}
+
+TEST_F(CodeFileTest, ALocalFunctionIsFoundByItsNameOrOneNestedName) {
+    auto* module = file("f.g");
+    module->on_load = [&] {
+        for (char const* name : {"g/h", "h", "g/n", "gn", "a/two", "b/two", "two"})
+            module->add_local(name);
+    };
+    EXPECT_STREQ(module->findWithinFileFunction("h")->get_hfuncname(), "h");
+    EXPECT_STREQ(module->findWithinFileFunction("n")->get_hfuncname(), "g/n");
+    EXPECT_EQ(module->findWithinFileFunction("g"), nullptr);
+    EXPECT_EQ(error_of([&] { module->findWithinFileFunction("two"); }).id,
+              "GANTRO:dispatcher:ambiguousWithinFileName");
+}
+
+TEST_F(CodeFileTest, AScopeRunsInTheClassContextOfItsFile) {
+    write("a/@Shape/area.g");
+    set_path("a");
+    auto* module = file("a/@Shape/area.g");
+    auto const context_of = [&](FakeFileFunction* function) {
+        ClassContext seen{};
+        function->on_call = [&](auto...) { seen = *dispatcher().getTopClassContext(0); };
+        call(function, 0);
+        return std::pair(seen.typeidx, seen.is_class_part);
+    };
+    int const shape = class_index("Shape");
+
+    EXPECT_EQ(context_of(module->main), std::pair(shape, false));
+    EXPECT_EQ(context_of(module->add_local("A.B.A")), std::pair(shape, true));
+    EXPECT_EQ(context_of(module->add_local("pkg.fun")), std::pair(shape, false));
+    module->main->set_lookup_scope(false);
+    EXPECT_EQ(context_of(module->main), std::pair(0, false));
+}
+
+TEST_F(CodeFileTest, TheFolderDecidesTheCommentAndWhatIsAPackageFunction) {
+    struct {
+        char const *file, *comment;
+        bool is_package_function;
+    } const cases[] = {
+        {"tools/f.g", "(null)", false},
+        {"tools/+p/f.g", "(null)", true},
+        {"off/+p/f.g", "(null)", false},
+        {"tools/@Shape/area.g", "Shape method", false},
+        {"tools/@Shape/Shape.g", "Shape constructor", false},
+        {"tools/@Shape/private/f.g", "Private to @Shape", false},
+        {"tools/private/f.g", "Private to tools", false},
+        {"off/private/f.g", "Private to ", false},
+    };
+    for (auto const& c : cases) write(c.file);
+    set_path("tools");
+
+    for (auto const& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto* module = file(c.file);
+        char16_t const *full = nullptr, *brief = nullptr, *comment = u"stale";
+        EXPECT_TRUE(module->main->get_which(full, brief, comment));
+        EXPECT_THAT((std::vector{narrow(full), narrow(brief)}), testing::Each(path(c.file)));
+        EXPECT_EQ(narrow(comment), c.comment);
+        EXPECT_EQ(module->main->isPackageFunction(), c.is_package_function);
+        EXPECT_FALSE(module->add_local("local")->isPackageFunction());
+    }
+}
+
+}  // namespace
+}  // namespace test

@@ -1,0 +1,245 @@
+#include "g_dispatcher2/GxArrayLeakingUtil.hpp"
+#include "g_dispatcher2/call_frame.hpp"
+#include "g_dispatcher2/messages.hpp"
+#include "platform/arrays/array_lists.hpp"
+#include "tests/handles/fixture.hpp"
+
+namespace test {
+namespace {
+
+using LeakGuard = Brennvik::builtin_leak_assert_guard;
+
+/// Every hook of a call reports its step, and the step named by `failing` raises.
+struct DispatchTest : HandleTest, gdLogging, IExecutionFrameStack {
+    DispatchTest() {
+        Gdispatcher& d = dispatcher();
+        d.logger = this;
+        d.frame_stack = std::shared_ptr<IExecutionFrameStack>(this, [](auto*) {});
+        d.breakpoint_stop_callback = [this](std::string const& condition, bool is_nan) {
+            step(is_nan ? "nan stop" : "stop " + condition);
+        };
+        d.nan_inf_check_callback = [this](int, gxArray_tag**) { return step("nan check"); };
+        module->on_load = [this] { step("load"); };
+        f->on_call = [this](auto...) { step("call"); };
+    }
+    ~DispatchTest() override { stop(); }
+
+    bool step(std::string const& name) {
+        events.push_back(name);
+        if (name == failing) host::fail("test:step", name);
+        return true;
+    }
+    bool log_function_entry(Gfh_GANTRO_fn*) override { return step("enter") && wants_exit; }
+    void log_function_exit(Gfh_GANTRO_fn*) override { step("exit"); }
+    void Push(IExecutionFrame*) override { depth += step("push"); }
+    void Pop() override { depth -= step("pop"); }
+
+    std::string failing;
+    bool wants_exit = true;
+    int depth = 0;
+};
+
+TEST_F(DispatchTest, StepsRunInOrder) {
+    f->set_breakpoint("", "x>1");
+    dispatcher().nan_inf_breakpoints_enabled = true;
+    call(f, 0);
+    EXPECT_THAT(events, ElementsAre("load", "stop x>1", "push", "enter", "call", "nan check",
+                                    "nan stop", "exit", "pop"));
+
+    events.clear();
+    f->clear_breakpoint("");
+    dispatcher().nan_inf_breakpoints_enabled = wants_exit = false;
+    call(f, 0);
+    EXPECT_THAT(events, ElementsAre("push", "enter", "call", "pop"));
+}
+
+TEST_F(DispatchTest, AnErrorAtAnyStepLeavesNothingOpen) {
+    auto* file = new FakeFileModule(dispatcher(), upath("g.g"));
+    file->on_load = module->on_load;
+    file->main->on_call = f->on_call;
+    LeakGuard::SetGxArrayLeakIndicator(true);
+    dispatcher().nan_inf_breakpoints_enabled = true;
+    matrix::pushArrayListContext();
+    gxCreateDoubleScalar(1);  // marks this list
+
+    for (bool own_frames : {false, true}) {
+        if (own_frames) dispatcher().execution_stack.reset();
+        for (Gfh_GANTRO_fn* function : std::initializer_list<Gfh_GANTRO_fn*>{f, file->main}) {
+            function->set_breakpoint("", "c");
+            for (char const* name :
+                 {"load", "stop c", "push", "enter", "call", "nan check", "nan stop"}) {
+                SCOPED_TRACE(failing = name);
+                EXPECT_TRUE(function->get_LoadModule()->clear());
+                EXPECT_EQ(error_of([&] { call(function, 0); }).text, name);
+                EXPECT_EQ(function->get_use_count(), 0);
+                EXPECT_EQ(function->get_LoadModule()->get_use_count(), 0);
+                EXPECT_EQ(depth, 0);
+                EXPECT_EQ(dispatcher().frame_list, nullptr);
+                EXPECT_EQ(dispatcher().class_contexts.size(), 1u);
+                EXPECT_FALSE(matrix::isArrayListContextEmpty());
+            }
+        }
+    }
+    matrix::popArrayListContext({}, false);
+}
+
+TEST_F(DispatchTest, AFunctionMayDeclineAFrameOnlyUnderTheQueryableStack) {
+    struct Frameless : FakeFunction {
+        using FakeFunction::FakeFunction;
+        bool need_FunctionExecutionFrame() override { return false; }
+    };
+    auto* frameless = new Frameless(module, index("frameless"));
+    call(frameless, 0);
+    dispatcher().execution_stack.reset();
+    call(frameless, 0);
+    EXPECT_THAT(events, ElementsAre("load", "enter", "exit", "push", "enter", "exit", "pop"));
+}
+
+TEST_F(DispatchTest, EachFormReachesItsOwnCall) {
+    struct Reusing : FakeFunction {
+        using FakeFunction::FakeFunction;
+        void dispatch_gf_with_reuse(int, gxArray_tag** outs, int, gxArray_tag**) override {
+            outs[0] = gxCreateDoubleScalar(2);
+        }
+    };
+    struct ReusingFile : FakeFileFunction {
+        using FakeFileFunction::FakeFileFunction;
+        void dispatch_file_with_reuse(int, gxArray_tag** outs, int, gxArray_tag**) override {
+            outs[0] = gxCreateDoubleScalar(2);
+        }
+    };
+    auto const four_forms = [](auto* function) {
+        function->on_call = returns({1});
+        gxArray_tag* raw[2];
+        matrix::unique_gxarray_ptr owned[2];
+        function->dispatch(1, &raw[0], 0, nullptr);
+        function->dispatch_with_reuse(1, &raw[1], 0, nullptr);
+        function->dispatch(1, &owned[0], 0, nullptr);
+        function->dispatch_with_reuse(1, &owned[1], 0, nullptr);
+        EXPECT_EQ(gxGetArrayScope(raw[0]), gxSCOPE_RETURNED);
+        EXPECT_EQ(gxGetArrayScope(owned[0].get()), gxSCOPE_TEMPORARY);
+        Gprotected_gxArray const plain(raw[0]), reused(raw[1]);
+        return printed(raw[0]) + printed(raw[1]) + printed(owned[0].get()) +
+               printed(owned[1].get());
+    };
+    auto* file = new FakeFileModule(dispatcher(), u"%file");
+
+    EXPECT_EQ(four_forms(new Reusing(module, index("r"))), "1212");
+    EXPECT_EQ(four_forms(new ReusingFile(file, file->main, index("r"))), "1212");
+    EXPECT_EQ(four_forms(f), "1111");
+    EXPECT_EQ(four_forms(file->main), "1111");
+}
+
+TEST_F(DispatchTest, OwningOutputsReplaceWhatTheyHeldHoweverMany) {
+    f->on_call = returns({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    Arrays outs(10);
+    outs[9].reset(gxCreateString("old"));
+    f->dispatch(10, outs.data(), 0, nullptr);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(gxGetScalar(outs[i].get()), i);
+}
+
+TEST_F(DispatchTest, AMissingOutputIsAnErrorThatNamesTheFunction) {
+    auto* half = module->add("half", returns({1}));
+    gxArray_tag stale{gxDOUBLE_CLASS, gxSCOPE_RETURNED};
+    gxArray_tag* raw[2] = {&stale, &stale};
+    Arrays owned(2);
+
+    for (auto const& error : {error_of([&] { half->dispatch(2, raw, 0, nullptr); }),
+                              error_of([&] { half->dispatch(2, owned.data(), 0, nullptr); })}) {
+        EXPECT_EQ(error.id, "GANTRO:legacy_two_part:unassignedOutputs");
+        EXPECT_THAT(error.text, HasSubstr("half"));
+    }
+    EXPECT_THAT(raw, ElementsAre(nullptr, nullptr));
+    EXPECT_EQ(printed(owned[0].get()), "1");
+}
+
+TEST_F(DispatchTest, AnUnassignedValueIsAnErrorOnlyWhenAskedFor) {
+    f->on_call = [](int, gxArray_tag** outs, auto...) { outs[0] = gxCreateUnassigned(); };
+    gxArray_tag* out = nullptr;
+    f->dispatch(0, &out, 0, nullptr);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(error_of([&] { f->dispatch(1, &out, 0, nullptr); }).id,
+              "GANTRO:legacy_two_part:unassignedOutputs");
+}
+
+TEST_F(DispatchTest, AClearDuringTheCallWaitsForTheOutermostFrame) {
+    module->on_unload = note("unload");
+    auto* inner = module->add("inner", [&](auto...) { EXPECT_FALSE(module->clear()); });
+    f->on_call = [&](auto...) {
+        call(inner, 0);
+        EXPECT_TRUE(module->is_loaded());
+        EXPECT_EQ(f->get_use_count(), 1);
+        events.clear();
+    };
+    call(f, 0);
+    EXPECT_THAT(events, ElementsAre("exit", "unload", "pop"));
+}
+
+TEST_F(DispatchTest, AModuleMayDeleteItselfDuringItsOwnCall) {
+    f->on_call = [&](int, gxArray_tag** outs, auto...) {
+        module->delete_on_unload();
+        outs[0] = gxCreateDoubleScalar(7);
+    };
+    EXPECT_EQ(printed(call(f, 1)[0].get()), "7");
+    EXPECT_FALSE(is_listed(module));
+    EXPECT_TRUE(lookup("f")->is_error());
+}
+
+TEST_F(DispatchTest, AModuleClearedAtABreakpointIsLoadedAgain) {
+    f->set_breakpoint("", "");
+    dispatcher().breakpoint_stop_callback = [&](auto&&...) { module->clear(); };
+    call(f, 0);
+    EXPECT_THAT(events, ElementsAre("load", "load", "push", "enter", "call", "exit", "pop"));
+}
+
+TEST_F(DispatchTest, AFunctionDeletedAtItsBreakpointIsUndefined) {
+    f->set_breakpoint("", "");
+    dispatcher().breakpoint_stop_callback = [&](auto&&...) {
+        module->delete_on_unload();
+        module->clear();
+    };
+    EXPECT_EQ(error_of([&] { call(f, 0); }).id, "GANTRO:UndefinedFunction");
+}
+
+TEST_F(DispatchTest, ARefusedLibraryRefusesItsFunctionButNotACodeFile) {
+    auto const refuse = [] {
+        gxErrMsgId(GANTRO::gtasks::constraints::NonConcurrentLibrary("lib"));
+    };
+    auto* file = new FakeFileModule(dispatcher(), u"%file");
+    auto* doomed = module->add("doomed");
+    module->on_load = file->on_load = refuse;
+    module->delete_on_unload();
+
+    auto const error = error_of([&] { call(doomed, 0); });
+    EXPECT_EQ(error.id, "corvane:threadpool:DisallowedBuiltin");
+    EXPECT_THAT(error.text, HasSubstr("doomed"));
+    EXPECT_EQ(error_of([&] { call(file->main, 0); }).id,
+              "GANTRO:gtasks:constraints:NonConcurrentLibrary");
+}
+
+TEST_F(DispatchTest, AFrameUnlinksItselfExactlyWhenItLinkedItself) {
+    Gdispatcher& d = dispatcher();
+    auto const stack = std::exchange(d.execution_stack, nullptr);
+    {
+        gdFunctionCallProtectedDispatcher const linked(f, false, &d, false);
+        d.execution_stack = stack;
+        {
+            gdFunctionCallProtectedDispatcher const unlinked(f, false, &d, false);
+            d.execution_stack = nullptr;
+        }
+        EXPECT_EQ(d.frame_list, &linked);
+        d.execution_stack = stack;
+    }
+    EXPECT_EQ(d.frame_list, nullptr);
+    EXPECT_THAT(events, IsEmpty());
+}
+
+TEST_F(DispatchTest, AHandleArrayIsResolvedByTheHostIfItCan) {
+    dispatcher().handle_resolver.clear();
+    EXPECT_EQ(gdResolveFunctionFromgxFunctionHandle(dispatcher(), nullptr, 3, nullptr), nullptr);
+    dispatcher().handle_resolver = [&](auto*, int nin, auto*) { return nin == 3 ? f : nullptr; };
+    EXPECT_EQ(gdResolveFunctionFromgxFunctionHandle(dispatcher(), nullptr, 3, nullptr), f);
+}
+
+}  // namespace
+}  // namespace test

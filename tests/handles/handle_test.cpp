@@ -1,0 +1,170 @@
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/slot.hpp>
+
+#include "tests/handles/fixture.hpp"
+
+namespace test {
+namespace {
+
+/// Runs a hook for each rebind notice.
+struct Rebinds : gdPathNotification {
+    explicit Rebinds(std::function<void()> hook) : hook(std::move(hook)) {}
+    void function_rebind_notification(Gfh_GANTRO_fn*) override { hook(); }
+
+    std::function<void()> hook;
+};
+
+std::vector<std::string> texts(std::vector<char const*> const& names) {
+    return {names.begin(), names.end()};
+}
+
+TEST_F(HandleTest, OnlyAPublicTopLevelFunctionIsFoundByName) {
+    auto* local = module->add("local", {}, {.parent = f});
+    EXPECT_TRUE(local->is_public());
+    EXPECT_TRUE(lookup("local")->is_error());
+    EXPECT_EQ(module->add("deep", {}, {.parent = local})->get_ancestor(), f);
+    EXPECT_EQ(f->get_ancestor(), f);
+
+    f->set_public(true);
+    EXPECT_EQ(lookup("f"), f);
+    f->set_public(false);
+    EXPECT_TRUE(lookup("f")->is_error());
+}
+
+TEST_F(HandleTest, NewAspectsLeaveNoOldEntryBehind) {
+    EXPECT_EQ(lookup("f"), f);
+    f->set_aspects(index("f"), 0, true, false, false);
+    f->set_aspects(index("g"), 0, true, false, false);
+    EXPECT_TRUE(lookup("f")->is_error());
+    EXPECT_EQ(lookup("g"), f);
+
+    delete f;
+    EXPECT_TRUE(lookup("g")->is_error());
+}
+
+TEST_F(HandleTest, AMainFunctionNamedAfterItsClassIsTheConstructor) {
+    write("a/+pkg/@Cls/m.g");
+    set_path("a");
+    int const typeidx = class_index("pkg.Cls");
+    auto const becomes_static = [&](Gfh_GANTRO_fn* function) {
+        function->set_static(false);
+        function->set_typeidx(typeidx);
+        return function->is_static();
+    };
+    auto const file = [&](char const* name) {
+        return new FakeFileModule(dispatcher(), upath(name));
+    };
+
+    EXPECT_TRUE(becomes_static(file("b/Cls.g")->main));
+    EXPECT_FALSE(becomes_static(file("b/@Cls/Cls.g")->main));
+    EXPECT_FALSE(becomes_static(file("b/other.g")->add_local("Cls")));
+    EXPECT_FALSE(becomes_static((new FakeModule(dispatcher(), upath("c/Cls.g")))->add("Cls")));
+    EXPECT_FALSE(becomes_static(file("b/cls.g")->main));
+    dispatcher().case_sensitive_class_names = false;
+    EXPECT_TRUE(becomes_static(file("b/CLS.g")->main));
+}
+
+TEST_F(HandleTest, TheClearEventFiresOnceTheHandleIsOutOfReach) {
+    f->add_clear_event_subscriber([&] { events.push_back(file_of(lookup("f"))); });
+    f->add_clear_event_subscriber(std::function<void()>(note("withdrawn"))).disconnect();
+    call(lookup("f"), 0);
+    module->clear();
+    EXPECT_THAT(events, IsEmpty());
+
+    delete f;
+    EXPECT_THAT(events, ElementsAre("error"));
+}
+
+TEST_F(HandleTest, ArgumentCountsDoNotApply) {
+    auto const error = error_of([&] { module->add("uncounted")->narginout(nullptr, nullptr); });
+    EXPECT_EQ(error.id, "GANTRO:narginout:doesNotApply");
+    EXPECT_THAT(error.text, HasSubstr("uncounted"));
+}
+
+TEST_F(HandleTest, OnlyAChangeOfImportsIsAnnounced) {
+    dispatcher().takeOwnershipOfPathNotification(new Rebinds(note("host")));
+    f->add_rebind_event_subscriber(std::function<void()>(note("subscriber")));
+    auto const announces = [&](std::function<void()> const& change) {
+        events.clear();
+        change();
+        EXPECT_THAT(events, testing::AnyOf(IsEmpty(), ElementsAre("host", "subscriber")));
+        return !events.empty();
+    };
+    std::string const copy = "p.f";
+
+    EXPECT_FALSE(announces([&] { f->erase_imports(); }));
+    EXPECT_TRUE(announces([&] { f->add_star_based_import("p.*"); }));
+    EXPECT_FALSE(announces([&] { f->add_star_based_import("p.*"); }));
+    EXPECT_TRUE(announces([&] { f->erase_imports(); }));
+    EXPECT_THAT(f->get_star_based_imports(), IsEmpty());
+    EXPECT_TRUE(announces([&] { f->add_import("p.f"); }));
+    EXPECT_FALSE(announces([&] { f->add_import(copy.c_str()); }));
+}
+
+TEST_F(HandleTest, InheritedImportsComeFirstAndAreReadOncePerErasure) {
+    struct Heir : FakeFunction {
+        using FakeFunction::FakeFunction;
+        void ForEachImport(std::function<void(char const*)> const& visit) const override {
+            for (char const* name : inherited) visit(name);
+        }
+        std::vector<char const*> inherited = {"p.b", "p.c"};
+    };
+    auto* heir = new Heir(module, index("heir"));
+    heir->add_import("p.a");
+    heir->add_import("p.b");
+    EXPECT_THAT(texts(heir->get_imports(true)), ElementsAre("p.b", "p.c", "p.a"));
+
+    heir->inherited = {"q.x"};
+    heir->add_import("p.d");
+    EXPECT_THAT(texts(heir->get_imports(true)), ElementsAre("p.b", "p.c", "p.a", "p.d"));
+    EXPECT_THAT(texts(heir->get_imports(false)), ElementsAre("p.a", "p.b", "p.d"));
+
+    heir->erase_imports();
+    EXPECT_THAT(texts(heir->get_imports(true)), ElementsAre("q.x"));
+}
+
+TEST_F(HandleTest, ABreakpointCanStandOnlyAtTheEntry) {
+    EXPECT_EQ(error_of([&] { f->set_breakpoint("3", ""); }).id,
+              "GANTRO:dbstop:lineNumberNotApplicable");
+    EXPECT_TRUE(f->clearAllBreakPoints());
+    EXPECT_FALSE(f->hasBreakPoint());
+    EXPECT_THAT(warnings, IsEmpty());
+
+    f->setBreakPoint(0, 0, "x>1", true);
+    EXPECT_TRUE(f->hasBreakPoint() && f->isBreakPointFreezed());
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].id, "GANTRO:Debugger:dbstopForNonGfunction");
+
+    f->clear_breakpoint("");
+    EXPECT_FALSE(f->hasBreakPoint() || f->isBreakPointFreezed());
+    EXPECT_EQ(f->getBreakpointCondition(), "x>1");
+}
+
+TEST_F(HandleTest, AReporterDescribesTheBreakpointAsItWas) {
+    Gfh_GANTRO_fn::BreakpointReporters reporters;
+    f->setBreakPoint(0, 0, nullptr, false);
+    f->report_breakpoints(u"plain", reporters);
+    f->set_breakpoint("", "é>1");
+    f->report_breakpoints(u"f", reporters);
+    f->clearAllBreakPoints();
+    f->report_breakpoints(u"cleared", reporters);
+
+    std::basic_ostringstream<char16_t> text;
+    for (auto const& reporter : reporters) reporter->print(text);
+    EXPECT_EQ(narrow(text.str()),
+              "Breakpoint is set for plain.\nBreakpoint is set for f.\n"
+              "  Breakpoint for f has conditional expression \"é>1\".\n");
+
+    char const* const fields[] = {"a", "b", "c", "d", "e", "f", "g"};
+    Gprotected_gxArray const rows(gxCreateStructMatrix(2, 1, fields));
+    reporters.back()->fill_row(rows.get(), 1);
+    for (char const* field : fields) {
+        gxArray_tag const* value = gxGetField(rows.get(), 1, field);
+        events.push_back(gxGetClassName(value) + std::to_string(gxGetNumberOfElements(value)));
+    }
+    EXPECT_THAT(events,
+                ElementsAre("char1", "char0", "double0", "double0", "cell1", "char3", "cell0"));
+}
+
+}  // namespace
+}  // namespace test
