@@ -23,18 +23,18 @@ void Gdispatcher::cache_add(int funcidx, GArgumentTypeIndexes const& key, Gfh_GA
 
 void Gdispatcher::cache_invalidate(int funcidx, ForcingFunctionRebindNotification mode) {
     FuncidxTuple& record = RecordOf(*this, funcidx);
-    try {
-        if (mode == Notify) record.NotifyRebindOfCachedHandles();
-    } catch (...) {
-        // A hook that fails must not leave a stale function to be run.
-        record.ClearCaches();
-        throw;
-    }
+    if (mode == Notify) record.NotifyRebindOfCachedHandles();
     record.ClearCaches();
 }
 
 void Gdispatcher::clear_FuncidxTuple(int funcidx, ForcingFunctionRebindNotification mode) {
-    ForNameAndAliases(*this, funcidx, [&](int each) { cache_invalidate(each, mode); });
+    try {
+        ForNameAndAliases(*this, funcidx, [&](int each) { cache_invalidate(each, mode); });
+    } catch (...) {
+        // Only the host's hook can fail, and that must not leave a stale function to be run.
+        clear_FuncidxTuple(funcidx, Silent);
+        throw;
+    }
 }
 
 void Gdispatcher::clear_FuncidxTuple(char const* name) {
