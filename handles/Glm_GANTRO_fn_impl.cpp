@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "dispatcher/erase_last.hpp"
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
@@ -126,9 +127,7 @@ char16_t const* Glm_GANTRO_fn_impl::get_aspects(int&, int&, bool&, bool&, bool&)
 void Glm_GANTRO_fn_impl::add_FunctionHandle(Gfh_GANTRO_fn* handle) { handles_.push_back(handle); }
 
 void Glm_GANTRO_fn_impl::erase_FunctionHandle(Gfh_GANTRO_fn* handle) {
-    // From the back, which is where the destructor takes them.
-    auto const found = std::find(handles_.rbegin(), handles_.rend(), handle);
-    if (found != handles_.rend()) handles_.erase(std::next(found).base());
+    EraseLast(handles_, handle);
 }
 
 void Glm_GANTRO_fn_impl::addListener(IGlmUnloadEventListener* listener) {
