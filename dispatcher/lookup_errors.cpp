@@ -1,7 +1,5 @@
 #include "dispatcher/lookup_errors.hpp"
 
-#include <limits>
-
 #include "dispatcher/codecs.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/error_annotation.hpp"
@@ -102,11 +100,4 @@ void Gdispatcher::case_sensitivity_error(std::u16string const& name, Gfh_GANTRO_
 
 void Gdispatcher::sname_error(char const* name) const {
     gxErrMsgId(GANTRO::dispatcher::invalidFunctionName(gdUtf8ToUtf16(name ? name : "")));
-}
-
-int CheckedSizeToInt(std::size_t const& size) {
-    if (size > std::size_t{std::numeric_limits<int>::max()}) {
-        throw Exception<legacy::p64bitsize>(legacy::p64bitsize());
-    }
-    return static_cast<int>(size);
 }

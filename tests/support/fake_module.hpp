@@ -11,6 +11,7 @@
 
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_file.hpp"
+#include "platform/arrays/classes.hpp"
 
 namespace test {
 
@@ -87,6 +88,22 @@ public:
 
 private:
     GANTRO_FunctionType kind_;
+};
+
+/// A package function, in a module of its own, that stands for the file `method` names.
+class FakeRedirect : public FakeFunction {
+public:
+    FakeRedirect(Gdispatcher& dispatcher, int funcidx)
+        : FakeFunction(new FakeModule(dispatcher, u"%redirect", FunctionType_Redirect), funcidx) {}
+
+    bool isPackageFunction() const override { return true; }
+    gxMethod* getGxMethod() override { return &method; }
+    bool get_which(char16_t const*& path, char16_t const*&, char16_t const*&) const override {
+        path = method.full_path.c_str();
+        return true;
+    }
+
+    gxMethod method;
 };
 
 class FakeFileFunction : public Gfh_file, public FakeFunctionHooks {
