@@ -285,7 +285,8 @@ Gfh_GANTRO_fn* ClassSystem::FindFunctionForFuncidx(int funcidx) {
     char16_t const* const file = dispatcher_ ? answer_for(funcidx) : nullptr;
     if (!file) return nullptr;
     Gfh_GANTRO_fn* const redirect = redirect_to(file, dispatcher_->get_hfuncname(funcidx));
-    answers_[funcidx] = file;
+    // An earlier answer stays on record: in the middle of a path change it may still be cached.
+    answers_.try_emplace(funcidx, file);
     return redirect;
 }
 
@@ -333,7 +334,6 @@ void ClassSystem::CallBuiltin(char const* name, int nout, gxArray_tag** outs, in
 // ---- Clearing
 
 void ClassSystem::ClearOpaqueLoadModules() {
-    answers_.clear();
     for (auto const& [file, redirect] : redirects_) redirect->get_LoadModule()->clear();
 }
 

@@ -85,7 +85,7 @@ public:
     Gfh_GANTRO_fn* get_hidden_file(int funcidx) const override {
         file_.load_on_demand();
         if (CodeFunction* const local = file_.local_function(funcidx)) return local;
-        return get_private(funcidx);
+        return file_.get_private(funcidx);
     }
 
     void get_hiddens_file(int funcidx, std::vector<Gfh_GANTRO_fn*>& handles,

@@ -1,0 +1,1 @@
+'plus from the folder override'

@@ -1,0 +1,2 @@
+# In centimetres.
+2.54

@@ -1,0 +1,2 @@
+# The constructor.
+object('Square')

@@ -1,0 +1,1 @@
+'a private function of the folder shapes'

@@ -1,0 +1,3 @@
+# Stays in memory until it is unlocked.
+glock
+'resident has locked itself'
