@@ -225,6 +225,10 @@ Gfh_GANTRO_fn* ClassSystem::FindMethod(int funcidx, GArgumentTypeIndexes const& 
 Gfh_GANTRO_fn* ClassSystem::FindMethodByName(std::u16string const& name,
                                              GArgumentTypeIndexes const& types,
                                              ErrorRaiser& /*raiser*/) {
+    // The resolver searches the plain path next, and only for a name that has an index.
+    if (package_file(folders(), ustring_to_utf8(name), /*exact_case=*/true)) {
+        dispatcher_->set_sfuncname_to_funcidx(name.c_str());
+    }
     if (!dispatcher_ || types.dominant == 0) return nullptr;
     return exact_method(dispatcher_->set_sfuncname_to_funcidx(name.c_str()), types.dominant);
 }
