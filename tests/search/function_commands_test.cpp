@@ -1,0 +1,152 @@
+#include "g_dispatcher2/commands.hpp"
+#include "platform/arrays/array_lists.hpp"
+#include "tests/search/running.hpp"
+#include "tests/support/fake_module.hpp"
+#include "tests/support/world.hpp"
+
+namespace {
+
+using Command = void (*)(int, gxArray_tag**, int, gxArray_tag**);
+using Texts = std::vector<std::string>;
+
+struct FunctionCommandsTest : test::WorldTest {
+    std::string answer(Command command, Texts const& texts = {}) {
+        return test::printed(call(command, 0, texts)[0].get());
+    }
+};
+
+TEST_F(FunctionCommandsTest, RefuseWrongCounts) {
+    struct Row {
+        Command command;
+        int max_outputs;
+        std::size_t max_inputs;
+    };
+    Command const reset_usage = [](int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
+        gdClearRUVOProcessed(nout, outs, nin, ins);
+    };
+    for (Row row : {Row{gdGLockFcn, 0, 0},
+                    {gdGUnLockFcn, 0, 1},
+                    {gdGIsLockedFcn, 1, 1},
+                    {gdInMem, 3, 2},
+                    {gdFullGfilename, 1, 1},
+                    {reset_usage, 0, 0}}) {
+        Texts const too_many(row.max_inputs + 1, "x");
+        EXPECT_EQ(error_of([&] { call(row.command, row.max_outputs + 1, too_many); }).id,
+                  "GANTRO:maxlhs");
+        EXPECT_EQ(error_of([&] { call(row.command, row.max_outputs, too_many); }).id,
+                  "GANTRO:maxrhs");
+        EXPECT_EQ(error_of([&] { row.command(0, nullptr, -1, nullptr); }).id, "GANTRO:minrhs");
+    }
+    EXPECT_EQ(error_of("builtin").id, "GANTRO:minrhs");
+}
+
+TEST_F(FunctionCommandsTest, RefuseArgumentsThatAreNoText) {
+    for (char const* statement : {"gunlock(1)", "gislocked(1)", "builtin(1)", "inmem(1)"}) {
+        EXPECT_EQ(error_of(statement).id, "GANTRO:string:MustBeStringScalarOrCharacterVector");
+    }
+}
+
+TEST_F(FunctionCommandsTest, BuiltinCallPassesOverOverloads) {
+    write("a/@double/plus.g", "'overload'");
+    write("a/f.g", "1");
+    set_path("a");
+    EXPECT_EQ(run("plus(1, 2)\nbuiltin('plus', 1, 2)\nf"), "overload\n3\n1");
+
+    for (std::string const& name : Texts{"f", "never_seen", "é", std::string("disp\0x", 6)}) {
+        EXPECT_EQ(error_of([&] { call(gdBuiltinAsBuiltinFcn, 0, {name}); }).id,
+                  "GANTRO:dispatcher:CannotFindBuiltinFunction");
+    }
+    EXPECT_EQ(dispatcher().get_sfuncname_to_funcidx(u"never_seen"), 0);
+    EXPECT_EQ(error_of("builtin('')").id, "GANTRO:dispatcher:invalidFunctionName");
+}
+
+TEST_F(FunctionCommandsTest, LoadedFunctionsAreListedByKind) {
+    for (char const* file : {"a/f.g", "a/g.g", "a/idle.g", "a/@C/C.g"}) write(file, "1");
+    set_path("a");
+    run("g\nf");
+    function("a/idle.g");
+    auto const add_module = [&](std::u16string const& path, GANTRO_FunctionType kind) {
+        auto* module = new test::FakeModule(dispatcher(), path, kind);
+        module->load();
+        return module;
+    };
+    add_module(u"/x/empty.g", FunctionType_CodeFile);
+    (new test::FakeFileModule(dispatcher(), u"%typed"))->load();
+    add_module(u"/x/native.gexv64", FunctionType_Gex)->add("native");
+    auto* classes = add_module(u"/x/C.g", FunctionType_Redirect);
+    classes->add("C", {}, {.typeidx = class_index("C")})->set_static(true);
+    classes->add("method", {}, {.typeidx = class_index("C")});
+
+    test::Arrays lists = call(gdInMem, 3, {"-COMPLETENAMES"});
+    EXPECT_EQ(test::printed(lists[0].get()), "g\nf");
+    EXPECT_EQ(gxGetN(lists[0].get()), 1u);
+    EXPECT_EQ(test::printed(lists[1].get()), "native");
+    EXPECT_EQ(test::printed(lists[2].get()), "C");
+
+    lists = call(gdInMem, 3, {"other", "-completenames"});
+    EXPECT_EQ(test::printed(lists[0].get()), path("a/g.g") + "\n" + path("a/f.g"));
+    EXPECT_EQ(gxGetChars(gxGetCell(lists[1].get(), 0)), u"");
+    EXPECT_EQ(test::printed(lists[2].get()), "C");
+}
+
+TEST_F(FunctionCommandsTest, AskingWhetherAFunctionIsLoadedLeavesNoTrace) {
+    write("a/f.g", "1");
+    set_path("a");
+    EXPECT_EQ(answer(gdInMem, {"-isloaded", "f"}), "false");
+    EXPECT_EQ(dispatcher().cache_lookup(index("f"), {}), nullptr);
+    EXPECT_TRUE(dispatcher().caching);
+    run("f");
+    EXPECT_EQ(answer(gdInMem, {"-isloaded", "f"}), "true");
+    for (char const* arguments : {"'-isloaded'", "'-isloaded', 1", "'-isloaded', 'F'"}) {
+        EXPECT_EQ(run(std::string("inmem(") + arguments + ")"), "false") << arguments;
+    }
+}
+
+TEST_F(FunctionCommandsTest, UsageResetReachesEveryHandle) {
+    auto* module = new test::FakeModule(dispatcher());
+    Gfh_GANTRO_fn* const functions[] = {module->add("f"), module->add("g")};
+    for (auto* function : functions) function->setRUVOProcessed(true);
+    call(gdClearRUVOProcessed, 0);
+    for (auto* function : functions) EXPECT_FALSE(function->isRUVOProcessed());
+}
+
+TEST_F(FunctionCommandsTest, LeakCommandLeavesAnArrayBehind) {
+    matrix::pushArrayListContext();
+    EXPECT_EQ(call(BuiltinGenerateGxArrayLeak, 0)[0], nullptr);
+    EXPECT_FALSE(matrix::isArrayListContextEmpty());
+    EXPECT_EQ(console.str(),
+              "This feature deliberately creates an gxArray leak for testing purposes.\n");
+    EXPECT_EQ(test::printed(call(BuiltinGenerateGxArrayLeak, 1, {"ignored"})[0].get()), "1");
+    matrix::popArrayListContext({}, false);
+}
+
+TEST_F(FunctionCommandsTest, RunningFileIsNamedByItsStemPathOrClass) {
+    write("v1.0/@Shape/area.g");
+    set_path("v1.0");
+    struct Row {
+        std::string file, stem, full_path, class_name;
+    };
+    for (Row const& row : {Row{"/x/f.g", "f", "/x/f", ""},
+                           {"/x.y/plain", "plain", "/x.y/plain", ""},
+                           {"/x/@A/@B/private/m.g", "m", "/x/@A/@B/private/m", "A.B"},
+                           {"/@A/x@y/@B/@m.g", "@m", "/@A/x@y/@B/@m", "A.B"},
+                           {path("v1.0/@Shape/area.g"), "area", path("v1.0/@Shape/area"), "Shape"},
+                           {"%typed", "", "", ""}}) {
+        SCOPED_TRACE(row.file);
+        test::Running const running(
+            (new test::FakeFileModule(dispatcher(), test::wide(row.file)))->main);
+        EXPECT_EQ(answer(gdFullGfilename), row.stem);
+        EXPECT_EQ(answer(gdFullGfilename, {"FullPath"}), row.stem);
+        EXPECT_EQ(answer(gdFullGfilename, {"fullpath"}), row.full_path);
+        EXPECT_EQ(answer(gdFullGfilename, {"class"}), row.class_name);
+    }
+}
+
+TEST_F(FunctionCommandsTest, RunningFileIsThatOfTheNearestCodeFunction) {
+    write("a/f.g", "feval('gfilename', 1)");
+    set_path("a");
+    EXPECT_EQ(run("f"), "f");
+    EXPECT_EQ(answer(gdFullGfilename, {"fullpath"}), "");
+}
+
+}  // namespace

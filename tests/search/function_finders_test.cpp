@@ -1,0 +1,162 @@
+#include "g_dispatcher2/function_api.hpp"
+#include "platform/arrays/classes.hpp"
+#include "tests/search/running.hpp"
+#include "tests/support/fake_module.hpp"
+#include "tests/support/world.hpp"
+
+namespace {
+
+using testing::AllOf;
+using testing::HasSubstr;
+
+constexpr char kCannotFind[] = "GANTRO:dispatcher:cannotFindFunction";
+
+struct FinderTest : test::WorldTest {
+    FinderTest() {
+        write("a/f.g", "'f'\nfunction helper\n'helper'");
+        write("a/helper.g", "'on the path'");
+        write("a/+p/h.g", "'p.h'");
+        write("a/+p/@C/m.g", "'m'");
+        write("off/loose.g", "'old'");
+        set_path("a");
+    }
+
+    /// The file and the name of a function.
+    std::string described(Gfh_GANTRO_fn const* found) const {
+        return found ? file_of(found) + ">" + found->get_hfuncname() : "(null)";
+    }
+    std::string find_quietly(std::string const& text) {
+        return described(gdFindFunctionFromUserSpecifiedName(test::wide(text).c_str()));
+    }
+    Gfh_GANTRO_fn* find(std::string const& text, bool accept_full_path = false) {
+        return gdFindFunction(&dispatcher(), test::wide(text), accept_full_path);
+    }
+    host::Diagnostic failure(std::string const& text, bool accept_full_path = false) {
+        return error_of([&] { find(text, accept_full_path); });
+    }
+};
+
+TEST_F(FinderTest, BothFindersResolveNamesPathsAndLocalFunctions) {
+    std::pair<char const*, char const*> const rows[] = {
+        {"f", "a/f.g>f"},      {"a/f.g", "a/f.g>f"},
+        {"f>", "a/f.g>f"},     {"f>helper", "a/f.g>helper"},
+        {"p.h", "a/+p/h.g>h"}, {"disp", "builtin>disp"},
+    };
+    for (auto const& [text, expected] : rows) {
+        EXPECT_EQ(find_quietly(text), expected);
+        EXPECT_EQ(described(find(text)), expected);
+    }
+}
+
+TEST_F(FinderTest, OneFinderAnswersNullWhereTheOtherRaises) {
+    std::pair<std::string, char const*> const rows[] = {
+        {"missing", kCannotFind},
+        {"", kCannotFind},
+        {"f*", kCannotFind},
+        {">helper", kCannotFind},
+        {"f>missing", kCannotFind},
+        {"disp>disp", kCannotFind},
+        {path("off/loose.g"), kCannotFind},
+        {std::string(4352, 'x') + ">f", kCannotFind},
+        {std::string(4353, 'x') + ">f", "GANTRO:dispatcher:directoryNameTooLong"},
+        {std::string(4353, '%'), "GANTRO:dispatcher:directoryNameTooLong"},
+    };
+    for (auto const& [text, id] : rows) {
+        EXPECT_EQ(find_quietly(text), "(null)") << text.substr(0, 20);
+        EXPECT_EQ(failure(text).id, id) << text.substr(0, 20);
+    }
+    EXPECT_THAT(failure("a/f.g>missing").text, AllOf(HasSubstr("missing"), HasSubstr("a/f.g")));
+}
+
+TEST_F(FinderTest, RunningFileIsAskedFirstForABareName) {
+    test::Running const running(function("a/f.g"));
+    EXPECT_EQ(find_quietly("helper"), "a/f.g>helper");
+    EXPECT_EQ(find_quietly("helper.g"), "a/helper.g>helper");
+    EXPECT_EQ(find_quietly("disp"), "builtin>disp");
+}
+
+TEST_F(FinderTest, RedirectWithoutATargetIsRefusedOnlyByTheQuietFinder) {
+    auto* module = new test::FakeModule(dispatcher(), u"nowhere", FunctionType_Redirect);
+    Gfh_GANTRO_fn* redirect = module->add("lost");
+    EXPECT_EQ(find_quietly("lost"), "(null)");
+    EXPECT_EQ(find("lost"), redirect);
+}
+
+TEST_F(FinderTest, FullPathNeedsAnExistingFileWithAValidNameAndAnExtension) {
+    write("off/not-valid.g");
+    EXPECT_EQ(described(find(path("off/loose.g"), true)), "off/loose.g>loose");
+    EXPECT_EQ(described(find("file://" + path("off/loose.g"), true)), "off/loose.g>loose");
+    EXPECT_EQ(failure(path("off/loose"), true).id, "GANTRO:dispatcher:extensionRequired");
+    for (std::string const& text : {path("off/absent.g"), path("off/not-valid.g"),
+                                    std::string("off/loose.g"), std::string("ftp://h/loose.g")}) {
+        EXPECT_EQ(failure(text, true).id, kCannotFind) << text;
+    }
+}
+
+TEST_F(FinderTest, FindingALoadedFileAgainDoesNotHideItsEdit) {
+    Gfh_GANTRO_fn* loose = find(path("off/loose.g"), true);
+    EXPECT_EQ(test::printed(call(loose, 1)[0].get()), "old");
+    write("off/loose.g", "'edited'");
+    EXPECT_EQ(find(path("off/loose.g"), true), loose);
+    gdRefreshCaches();
+    EXPECT_EQ(test::printed(call(loose, 1)[0].get()), "edited");
+}
+
+TEST_F(FinderTest, FolderOfAHandleClassIsTheLastResort) {
+    // The doubled separator keeps the which query from matching the folder.
+    EXPECT_EQ(find_quietly("a//+p/@C/m"), "(null)");
+    gxDefineClass("p.C", class_index("p.C"), "handle");
+    EXPECT_EQ(find_quietly("a//+p/@C/m"), "a/+p/@C/m.g>m");
+    EXPECT_EQ(described(find("a//+p/@C/m.g")), "a/+p/@C/m.g>m");
+    for (char const* text : {"off/+p/@C/m", "a//+p/@C/m.w", "/@x/+p/@C/m"}) {
+        EXPECT_EQ(find_quietly(text), "(null)") << text;
+    }
+    dispatcher().caching = false;
+    EXPECT_EQ(find_quietly("a//+p/@C/m"), "(null)");
+}
+
+TEST_F(FinderTest, AcquiringLocksWhatALookupFinds) {
+    Gfh_GANTRO_fn* f = function("a/f.g");
+    EXPECT_EQ(qa_gdAcquireGantroFunction_helper(&dispatcher(), "f"), f);
+    EXPECT_EQ(f->get_LoadModule()->get_lock_count(), 0);
+    EXPECT_EQ(gdAcquireGantroFunction(u"f"), f);
+    EXPECT_EQ(f->get_LoadModule()->get_lock_count(), 1);
+
+    EXPECT_EQ(gdAcquireGantroFunction("missing"), nullptr);
+    EXPECT_EQ(gdAcquireGantroFunction(static_cast<char const*>(nullptr)), nullptr);
+    EXPECT_EQ(gdAcquireGantroFunction(static_cast<char16_t const*>(nullptr)), nullptr);
+    EXPECT_EQ(error_of([] { gdAcquireGantroFunction("F"); }).id,
+              "GANTRO:dispatcher:InexactCaseMatch");
+    EXPECT_EQ(error_of([] { gdAcquireGantroFunction(""); }).id,
+              "GANTRO:dispatcher:invalidFunctionName");
+}
+
+TEST_F(FinderTest, AcquiringInAFolderOrPathFindsNothingForTheEmptyName) {
+    auto const current = dispatcher().GetCurrentPath();
+    std::pair<char16_t const*, char const*> const rows[] = {
+        {u"f", "a/f.g"}, {u"F", "a/f.g"}, {u"missing", "(null)"}, {u"", "(null)"}};
+    for (auto const& [name, file] : rows) {
+        auto const& folder = current->GetEntries().front();
+        EXPECT_EQ(file_of(gdAcquireGantroFunctionInDir(&dispatcher(), folder, name)), file);
+        EXPECT_EQ(file_of(gdAcquireGantroFunctionInPath(&dispatcher(), *current, name)), file);
+    }
+    EXPECT_TRUE(gdClearFunction(function("a/f.g"))) << "it is not locked";
+}
+
+TEST_F(FinderTest, KindOfAFunctionIsThatOfItsModule) {
+    EXPECT_TRUE(gdDoesGantroFcnOfTypeExist("f", FunctionType_CodeFile));
+    EXPECT_FALSE(gdDoesGantroFcnOfTypeExist("f", FunctionType_None));
+    EXPECT_TRUE(gdDoesGantroFcnOfTypeExist(u"disp", FunctionType_Builtin));
+    EXPECT_TRUE(gdDoesGantroFcnOfTypeExist("missing", FunctionType_None));
+    EXPECT_FALSE(gdDoesGantroFcnOfTypeExist("", FunctionType_None));
+    EXPECT_FALSE(gdDoesGantroFcnOfTypeExist(static_cast<char const*>(nullptr), FunctionType_None));
+
+    write("a/broken.g", "'unterminated");
+    gdFunctionCallProtectedDispatcher const frame(function("a/broken.g"), false, &dispatcher(),
+                                                  true);
+    EXPECT_EQ(error_of([] { gdDoesGantroFcnOfTypeExist(u"f", FunctionType_CodeFile); }).id,
+              "host:syntax");
+    EXPECT_FALSE(gdDoesGantroFcnOfTypeExist("f", FunctionType_CodeFile));
+}
+
+}  // namespace

@@ -1,0 +1,231 @@
+#include "g_dispatcher2/gdWhichInfo.hpp"
+#include "platform/storage/working_folder.hpp"
+#include "tests/search/running.hpp"
+#include "tests/support/fake_module.hpp"
+#include "tests/support/world.hpp"
+
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using Files = std::vector<std::string>;
+
+/// A query whose replaceable steps are lambdas.
+struct CustomQuery : gdWhichInfo {
+    CustomQuery(char16_t const* name, bool all)
+        : gdWhichInfo(Gdispatcher::getDispatcher(), name, 0, all, nullptr, false) {}
+
+    using gdWhichInfo::append;
+    void fill_special() override { special(); }
+    int get_iTypeidxC(Gfh_GANTRO_fn*) const override { return types.dominant; }
+    GArgumentTypeIndexes const* get_pGArgumentTypeIndexes() const override { return &types; }
+    bool filter_says_erase(Gfh_GANTRO_fn*, char16_t const* path, bool, int) override {
+        return path == unwanted;
+    }
+
+    std::function<void()> special = [] {};
+    GArgumentTypeIndexes types;
+    char16_t const* unwanted = nullptr;
+};
+
+struct WhichTest : test::WorldTest {
+    void write_all(Files const& files) {
+        for (auto const& file : files) write(file, "1");
+    }
+
+    Files files_of(gdWhichInfo& query) {
+        char16_t const* best = query.find();
+        auto const& paths = query.candidate_paths();
+        EXPECT_EQ(best, paths.empty() ? nullptr : paths.front());
+        EXPECT_EQ(query.candidate_functions().size(), paths.size());
+        Files files;
+        for (char16_t const* candidate : paths) {
+            std::string const file = test::narrow(candidate);
+            files.push_back(file.starts_with(path()) ? file.substr(path().size() + 1) : file);
+        }
+        return files;
+    }
+
+    Files which(std::string const& name, bool all = false, Gfh_GANTRO_fn* context = nullptr) {
+        std::u16string const text = test::wide(name);
+        gdWhichInfo query(&dispatcher(), text.c_str(), 0, all, context, false);
+        return files_of(query);
+    }
+    Files which_all(std::string const& name) { return which(name, true); }
+};
+
+TEST_F(WhichTest, NamesTheFileThatACallRuns) {
+    write_all({"a/first.g", "b/first.g", "a/Cased.g", "b/cased.g", "a/@double/meth.g", "b/meth.g",
+               "a/Shape.g", "b/@Shape/Shape.g", "a/private/hidden.g", "b/hidden.g", "a/local.g",
+               "a/exact.g", "b/+p/exact.g", "b/+q/starred.g", "a/starred.g", "b/+q/hidden.g"});
+    write("a/caller.g", "import p.exact\nimport q.*\n1\nfunction local\n1");
+    set_path("a:b");
+    struct Row {
+        char const *name, *at_prompt, *in_caller;
+    };
+    for (Row row : {Row{"first", "a/first.g", "a/first.g"},
+                    {"cased", "b/cased.g", "b/cased.g"},
+                    {"meth", "b/meth.g", "b/meth.g"},
+                    {"Shape", "b/@Shape/Shape.g", "b/@Shape/Shape.g"},
+                    {"hidden", "b/hidden.g", "a/private/hidden.g"},
+                    {"local", "a/local.g", "a/caller.g"},
+                    {"exact", "a/exact.g", "b/+p/exact.g"},
+                    {"starred", "a/starred.g", "b/+q/starred.g"},
+                    {"p.exact", "b/+p/exact.g", "b/+p/exact.g"}}) {
+        SCOPED_TRACE(row.name);
+        auto const called_file = [&](Gfh_GANTRO_fn* caller) {
+            char16_t const *file, *short_path, *comment;
+            lookup(row.name, caller)->as_gantro_fn()->get_which(file, short_path, comment);
+            return test::narrow(file);
+        };
+        auto const found_file = [&] {
+            Gfh_GANTRO_fn* found = nullptr;
+            char16_t const *file = nullptr, *short_path, *comment;
+            if (gdFind(test::wide(row.name).c_str(), &found, false)) {
+                found->get_which(file, short_path, comment);
+            }
+            return test::narrow(file);
+        };
+        EXPECT_EQ(found_file(), path(row.at_prompt));
+        EXPECT_EQ(called_file(nullptr), path(row.at_prompt));
+        test::Running const running(function("a/caller.g"));
+        EXPECT_EQ(found_file(), path(row.in_caller));
+        EXPECT_EQ(called_file(function("a/caller.g")), path(row.in_caller));
+    }
+}
+
+TEST_F(WhichTest, AllPutsTheBestFirstAndKeepsTheOrderOfTheRest) {
+    write_all({"a/@double/f.g", "a/@Shape/f.g", "a/f.g", "b/f.g", "a/@double/only.g"});
+    set_path("a:b");
+    EXPECT_THAT(which_all("f"), ElementsAre("a/f.g", "a/@double/f.g", "a/@Shape/f.g", "b/f.g"));
+    EXPECT_THAT(which("only"), ElementsAre("a/@double/only.g"));
+    EXPECT_EQ(gdFind(u"only", nullptr, true), nullptr);
+}
+
+TEST_F(WhichTest, OtherLetterCaseCountsOnlyWithoutAnExactName) {
+    write_all({"a/Name.g", "b/name.g", "c/NAME.g", "d/name.G"});
+    set_path("a:b:c:d");
+    EXPECT_THAT(which_all("name"), ElementsAre("b/name.g"));
+    EXPECT_THAT(which_all("name.G"), ElementsAre("d/name.G"));
+    EXPECT_THAT(which("nAmE"), ElementsAre("a/Name.g"));
+    EXPECT_THAT(which_all("nAmE"), ElementsAre("a/Name.g", "b/name.g", "c/NAME.g", "d/name.G"));
+}
+
+TEST_F(WhichTest, FolderPartAndExtensionNarrowTheSearch) {
+    write_all({"a/f.g", "ab/f.g", "b/f.g", "b/f.txt", "b/f", "b/@Shape/f.g", "b/+p/f.g",
+               "b/private/f.g"});
+    set_path("a:ab:b");
+    std::pair<std::string, char const*> const rows[] = {
+        {"b/f", "b/f.g"},
+        {"./b/f.g", "b/f.g"},
+        {path("ab/f"), "ab/f.g"},
+        {"@Shape/f", "b/@Shape/f.g"},
+        {"Shape/f", "b/@Shape/f.g"},
+        {"+p/f", "b/+p/f.g"},
+        {"b/+p/f.g", "b/+p/f.g"},
+        {"private/f", "b/private/f.g"},
+        {"f.txt", "b/f.txt"},
+        {"f.", "b/f"},
+    };
+    for (auto const& [name, file] : rows) EXPECT_THAT(which(name), ElementsAre(file)) << name;
+    EXPECT_THAT(which("c/f"), IsEmpty());
+    EXPECT_THAT(which("f.TXT"), IsEmpty());
+
+    Gfh_GANTRO_fn* handle = function("a/f.g");
+    EXPECT_NE(gdFind(u"f.txt", &handle, false), nullptr);
+    EXPECT_EQ(handle, nullptr);
+}
+
+TEST_F(WhichTest, RefusesBlanksAtTheEndsAndPunctuationBeforeACodeExtension) {
+    write_all({"a/f.g", "a/f .g", "a/f-.g", "a/f_.g", "a/f-.txt"});
+    set_path("a");
+    for (char const* name : {"", " f", "f ", "f-.g", "f-.G", "f>f", "*"}) {
+        EXPECT_THAT(which_all(name), IsEmpty()) << name;
+    }
+    EXPECT_EQ(gdFind(nullptr, nullptr, false), nullptr);
+    EXPECT_THAT(which("f_.g"), ElementsAre("a/f_.g"));
+    EXPECT_THAT(which("f-.txt"), ElementsAre("a/f-.txt"));
+}
+
+TEST_F(WhichTest, PrivateFilesShowOnlyToThoseWhoSeeOrAskForThem) {
+    write_all({"a/caller.g", "a/private/f.g", "a/private/peer.g", "a/private/notes.v1.txt"});
+    set_path("a");
+    EXPECT_THAT(which("f"), IsEmpty());
+    EXPECT_THAT(which_all("f"), ElementsAre("a/private/f.g"));
+    for (char const* context : {"a/caller.g", "a/private/peer.g"}) {
+        EXPECT_THAT(which("f.g", false, function(context)), ElementsAre("a/private/f.g"));
+        EXPECT_THAT(which("notes.v1.txt", false, function(context)),
+                    ElementsAre("a/private/notes.v1.txt"));
+    }
+    dispatcher().GetCurrentWorkingFolder().SetLocation(
+        Brennvik::PathManagement::GetIRIFromString(upath("a/private")));
+    EXPECT_THAT(which("f"), ElementsAre("a/private/f.g"));
+}
+
+TEST_F(WhichTest, ListsOneBuiltinForEachClass) {
+    Gfh_GANTRO_fn* const disp = lookup("disp")->as_gantro_fn();
+    Gfh_GANTRO_fn* const plain = lookup("feval")->as_gantro_fn();
+    Gfh_GANTRO_fn* const method = lookup("which")->as_gantro_fn();
+    Gfh_GANTRO_fn* const twin = lookup("clear")->as_gantro_fn();
+    method->set_typeidx(500);
+    twin->set_typeidx(500);
+    CustomQuery query(u"nothing", true);
+    query.special = [&] {
+        for (auto* builtin : {method, disp, plain, twin}) query.append(builtin, u"built-in");
+    };
+    query.find();
+    EXPECT_THAT(query.candidate_functions(), ElementsAre(disp, method));
+}
+
+TEST_F(WhichTest, RedirectStandsForItsTargetAndKeepsItsOwnPath) {
+    struct Redirect : test::FakeFunction {
+        using FakeFunction::FakeFunction;
+        bool get_which(char16_t const*& path, char16_t const*&, char16_t const*&) const override {
+            path = target;
+            return true;
+        }
+        char16_t const* target = nullptr;
+    };
+    write_all({"a/f.g", "b/f.g", "b/other.g"});
+    set_path("a:b");
+    auto* module = new test::FakeModule(dispatcher(), u"redirects", FunctionType_Redirect);
+    auto const with_redirects = [&](char16_t const* name, Files const& targets) {
+        CustomQuery query(name, true);
+        query.special = [&] {
+            for (auto const& target : targets) {
+                auto* redirect = new Redirect(module, index("r"), {.is_public = false});
+                redirect->target = intern(upath(target));
+                query.append(redirect, u"redirect");
+            }
+        };
+        return files_of(query);
+    };
+    EXPECT_THAT(with_redirects(u"f", {"b/f.g", "b/f.g"}), ElementsAre("redirect", "a/f.g"));
+    EXPECT_THAT(with_redirects(u"a/f", {"b/f.g", "a/f.g"}), ElementsAre("redirect"));
+    EXPECT_THAT(with_redirects(u"f.g", {"b/other.g", "b/f.w"}), ElementsAre("a/f.g", "b/f.g"));
+}
+
+TEST_F(WhichTest, DerivedQueryChoosesMethodsAndErasesCandidates) {
+    write_all({"a/f.g", "b/f.g", "a/@double/f.g", "a/@Shape/f.g"});
+    set_path("a:b");
+    CustomQuery query(u"f", true);
+    query.types = {class_index("Shape"), class_index("Shape")};
+    query.unwanted = intern(upath("a/f.g"));
+    EXPECT_THAT(files_of(query), ElementsAre("a/@Shape/f.g", "b/f.g"));
+}
+
+TEST_F(WhichTest, StartsAgainWhenThePathChangesMeanwhile) {
+    write_all({"a/f.g", "b/f.g", "b/@double/f.g"});
+    set_path("a");
+    CustomQuery query(u"f", false);
+    int passes = 0;
+    query.special = [&] {
+        if (++passes > 1) return;
+        query.append(function("a/f.g"), intern(upath("a/f.g")));
+        set_path("b");
+    };
+    EXPECT_THAT(files_of(query), ElementsAre("b/f.g"));
+    EXPECT_EQ(passes, 2);
+}
+
+}  // namespace
