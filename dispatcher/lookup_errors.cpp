@@ -4,6 +4,7 @@
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/error_annotation.hpp"
 #include "g_dispatcher2/messages.hpp"
+#include "search/function_kinds.hpp"
 #include "search/partial_path.hpp"
 
 namespace {
@@ -30,12 +31,9 @@ struct FoundFunction {
 };
 
 FoundFunction Describe(Gdispatcher& dispatcher, Gfh_GANTRO_fn* found, int requested_funcidx) {
-    Glm_GANTRO_fn const& module = *found->get_LoadModule();
-    char16_t const* path = module.get_hFullPath();
-    if (module.get_FunctionType() == FunctionType_Redirect) {
-        char16_t const* short_path = nullptr;
-        char16_t const* comment = nullptr;
-        found->get_which(path, short_path, comment);
+    char16_t const* path = found->get_LoadModule()->get_hFullPath();
+    if (gdIsRedirect(found)) {
+        path = gdReportedPath(*found);
         if (auto* target = dispatcher.GetBestCaseMatch(found, requested_funcidx)) found = target;
     }
     return {found->get_hfuncname(), path ? path : u""};

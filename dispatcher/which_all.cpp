@@ -11,6 +11,7 @@
 #include "platform/arrays/classes.hpp"
 #include "platform/text/letter_case.hpp"
 #include "search/candidates.hpp"
+#include "search/function_kinds.hpp"
 
 using Brennvik::PathManagement::PathEntryType;
 
@@ -46,15 +47,9 @@ char16_t const* InternExtension(Gdispatcher const& dispatcher, char16_t const* e
 
 /// The file that holds a function, or null.
 char16_t const* FileOf(Gfh_GANTRO_fn const& function) {
+    if (gdIsRedirect(&function)) return gdReportedPath(function);
     Glm_GANTRO_fn const& module = *function.get_LoadModule();
-    if (module.get_FunctionType() != FunctionType_Redirect) {
-        return module.is_file() ? module.get_hFullPath() : nullptr;
-    }
-    char16_t const* path = nullptr;
-    char16_t const* short_path = nullptr;
-    char16_t const* comment = nullptr;
-    function.get_which(path, short_path, comment);
-    return path;
+    return module.is_file() ? module.get_hFullPath() : nullptr;
 }
 
 }  // namespace
