@@ -5,6 +5,7 @@
 #include "dispatcher/erase_last.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/search_path/path.hpp"
+#include "platform/storage/file.hpp"
 #include "platform/text/letter_case.hpp"
 
 namespace {
@@ -23,12 +24,31 @@ std::u16string_view PartBelow(std::u16string_view root, std::u16string_view fold
     return folder.substr(root.size() + 1);
 }
 
+/// Null when there is no such folder.
+char16_t const* RealFolder(Gdispatcher const& dispatcher, char16_t const* root,
+                           char16_t const* location) try {
+    velmar::storage::vfs::File const folder(
+        {paths::GetIRIFromString(root), location},
+        Brennvik::GantroStorageSystem::GetStorageSystemReference());
+    return dispatcher.unicode_names->insert(paths::GetStringFromIRI(folder.getCanonicalLocation()));
+} catch (velmar::storage::vfs::Exception const&) {
+    return nullptr;
+} catch (velmar::storage::vfs::InvalidIRIException const&) {
+    return nullptr;
+}
+
 }  // namespace
 
-void BuiltinFolderTable::Add(Gfh_GANTRO_fn* builtin, char16_t const* location) {
+void BuiltinFolderTable::Add(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* builtin,
+                             char16_t const* location) {
     if (!handles.contains(location)) {
         locations.push_back(location);
         on_path.try_emplace(location, location == kLocalLocation);
+        for (char16_t const* root : dispatcher.toolbox_roots) {
+            if (auto const* folder = RealFolder(dispatcher, root, location)) {
+                by_real_folder.try_emplace(folder, location);
+            }
+        }
     }
     handles[location].push_back(builtin);
 }
@@ -40,6 +60,9 @@ void Gdispatcher::erase_from_builtin_folder(Gfh_GANTRO_fn* builtin, char16_t con
 
 char16_t const* Gdispatcher::get_htoolbox_location(char16_t const* hdir) const {
     if (!hdir) return nullptr;
+    auto const real = builtin_folders->by_real_folder.find(hdir);
+    if (real != builtin_folders->by_real_folder.end()) return real->second;
+
     for (char16_t const* root : toolbox_roots) {
         // Being the end of `hdir`, the view is terminated.
         std::u16string_view const location = PartBelow(root, hdir);

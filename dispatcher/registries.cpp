@@ -29,7 +29,7 @@ void Gdispatcher::add_Builtin(Gfh_GANTRO_fn* builtin, char16_t const* location) 
     record.has_builtin = true;
     ++record.builtin_count;
     record.builtin_location = location;
-    if (location) builtin_folders->Add(builtin, location);
+    if (location) builtin_folders->Add(*this, builtin, location);
 }
 
 void Gdispatcher::erase_Builtin(int funcidx) { --RecordOf(*this, funcidx).builtin_count; }
