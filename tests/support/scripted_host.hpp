@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -27,9 +28,33 @@ struct ScriptedClasses : host::ClassSystem {
         return on_recognize ? on_recognize(name)
                             : ClassSystem::RecognizesName(name, static_methods);
     }
+    void NoteMethod(int typeidx, int funcidx) override {
+        if (on_method_news) on_method_news("note", typeidx, funcidx);
+        ClassSystem::NoteMethod(typeidx, funcidx);
+    }
+    void ForgetMethod(int typeidx, int funcidx) override {
+        if (on_method_news) on_method_news("forget", typeidx, funcidx);
+        ClassSystem::ForgetMethod(typeidx, funcidx);
+    }
+    Gfh_GANTRO_fn* FindFunctionForFuncidx(int funcidx) override {
+        ++path_searches;
+        if (on_path_search) on_path_search();
+        auto const own = functions.find(funcidx);
+        return own != functions.end() ? own->second : ClassSystem::FindFunctionForFuncidx(funcidx);
+    }
+    void GetFunctionProducers(int, std::vector<FunctionProducer>& producers) override {
+        ++producer_questions;
+        for (Gfh_GANTRO_fn* function : produced) producers.push_back([=] { return function; });
+    }
 
     std::function<Gfh_GANTRO_fn*(ErrorRaiser&)> on_find_method;
     std::function<bool(std::string_view)> on_recognize;
+    std::function<void(std::string const& verb, int typeidx, int funcidx)> on_method_news;
+    std::function<void()> on_path_search;
+    std::map<int, Gfh_GANTRO_fn*> functions;  ///< its own, by function index
+    std::vector<Gfh_GANTRO_fn*> produced;     ///< for every name
+    int producer_questions = 0;
+    int path_searches = 0;    ///< one for each run of a collection, while caching is on
     int method_searches = 0;  ///< one for each lookup that missed the dispatch cache
 };
 
@@ -43,12 +68,26 @@ struct ScriptedWorldTest : DeferredWorldTest {
     /// From now on the dispatcher's notices, one per handle, go to `rebound` and then `on_rebind`.
     void listen_for_rebinds() { dispatcher().takeOwnershipOfPathNotification(new Listener(*this)); }
 
+    /// Starts anew with a builtin method of "double" in `lang`, which can be found but not run.
+    void restart_with_builtin_method(std::string const& name) {
+        stop();
+        add_bundle("methods", root.path("bin/tarvix64/builtins/lang.so"), R"({
+            "bvbuiltin_path": "bin/tarvix64/builtins/methods.so", "bvbuiltin_module": "methods",
+            "bvbuiltin_component": "host", "bvbuiltin_regxml": "methods",
+            "bvbuiltins": {"call_rc_file": "", "extensions": [], "cls_reg": [], "pkg_reg": [],
+                "fcn_reg": [{"toolbox_location": "lang",
+                    "dominant_types": [{"guid": "m", "isb2pkgfcn": false, "type": "double"}],
+                    "fcnname": ")" + name + R"("}]}})");
+        start();
+    }
+
     /// A function that only a test's hooks can answer.
     FakeFunction* unlisted_function(std::string_view name) {
         return (new FakeModule(dispatcher()))->add(name, {}, {.is_public = false});
     }
 
     std::shared_ptr<ScriptedClasses> const classes = std::make_shared<ScriptedClasses>();
+    std::string const lang = root.path("toolbox/lang");  ///< the folder of the shipped builtins
     std::vector<Gfh_GANTRO_fn*> rebound;
     std::function<void(Gfh_GANTRO_fn*)> on_rebind;
 
