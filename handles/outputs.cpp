@@ -53,11 +53,9 @@ void RawOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
         gdReportUnassignedOutputs(nout_, outs_, function.get_hfuncname());
 }
 
-void OwningOutputs::deliver(Gfh_GANTRO_fn const& function,
-                            Brennvik::builtin_leak_assert_guard& guard) {
+void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
     auto const returned = ReturnedOutputs(nout_, entries());
     std::transform(returned.begin(), returned.end(), outs_, matrix::from_gantro);
     if (nout_ > 0 && gdHasUnassignedOutputs(nout_, entries()))
         RaiseUnassignedOutputs(function.get_hfuncname());
-    guard.ReportLeakingArray();
 }

@@ -2,9 +2,9 @@
 #pragma once
 
 #include <algorithm>
-#include <boost/container/small_vector.hpp>
 #include <cstddef>
 #include <span>
+#include <vector>
 
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 #include "g_dispatcher2/GxArrayLeakingUtil.hpp"
@@ -44,18 +44,26 @@ private:
 /// The function writes into a list of raw entries, whose arrays then move to the caller's.
 class OwningOutputs {
 public:
-    OwningOutputs(int nout, matrix::unique_gxarray_ptr* outs)
-        : nout_(nout), outs_(outs), raw_(static_cast<std::size_t>(std::max(nout, 1))) {}
+    OwningOutputs(int nout, matrix::unique_gxarray_ptr* outs) : nout_(nout), outs_(outs) {
+        if (nout > kOutputsWithoutAllocation) many_.resize(static_cast<std::size_t>(nout));
+    }
 
-    gxArray_tag** entries() { return raw_.data(); }
-    void deliver(Gfh_GANTRO_fn const& function, Brennvik::builtin_leak_assert_guard& guard);
+    gxArray_tag** entries() { return many_.empty() ? few_ : many_.data(); }
+
+    void deliver(Gfh_GANTRO_fn const& function, Brennvik::builtin_leak_assert_guard& guard) {
+        if (!ReturnedOutputs(nout_, entries()).empty()) accept_returned(function);
+        if (guard.is_active()) guard.ReportLeakingArray();
+    }
 
 private:
-    static constexpr std::size_t kOutputsWithoutAllocation = 8;
+    static constexpr int kOutputsWithoutAllocation = 8;
+
+    void accept_returned(Gfh_GANTRO_fn const& function);
 
     int nout_;
     matrix::unique_gxarray_ptr* outs_;
-    boost::container::small_vector<gxArray_tag*, kOutputsWithoutAllocation> raw_;
+    gxArray_tag* few_[kOutputsWithoutAllocation] = {};
+    std::vector<gxArray_tag*> many_;
 };
 
 inline RawOutputs PrepareOutputs(int nout, gxArray_tag** outs) { return {nout, outs}; }
