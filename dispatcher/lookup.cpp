@@ -58,9 +58,8 @@ void RecordLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* candidate, in
 }
 
 /// Records the caller's local or private function, and answers the name as its imports rewrite it.
-[[gnu::always_inline]] inline int SearchCallersScope(Gdispatcher& dispatcher,
-                                                     Gfh_GANTRO_fn const& caller, int funcidx,
-                                                     Candidates& found) {
+int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn const& caller, int funcidx,
+                       Candidates& found) {
     auto const& imports = caller.get_imports(!caller.is_lookup_scope());
     int const imported =
         imports.empty() ? funcidx : dispatcher.remap_import_funcidx(funcidx, imports);
@@ -178,12 +177,14 @@ Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int 
     return answer;
 }
 
-Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,
-                                      gxArray_tag** ins, CaseMismatchStrategy strategy) {
+[[gnu::flatten]] Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,
+                                                       gxArray_tag** ins,
+                                                       CaseMismatchStrategy strategy) {
     return lookupWithRUVOLogging(caller, funcidx, nin, ins, strategy);
 }
 
-Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin, int* class_ids,
-                                      CaseMismatchStrategy strategy) {
+[[gnu::flatten]] Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,
+                                                       int* class_ids,
+                                                       CaseMismatchStrategy strategy) {
     return lookupWithRUVOLogging(caller, funcidx, nin, class_ids, strategy);
 }
