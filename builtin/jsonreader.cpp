@@ -258,7 +258,7 @@ std::string getPropertyValue(AnyMap const& map, std::string const& key,
                              boost::optional<std::string> const& fallback) {
     velmar::core::log::TraceScope const scope(logger, __PRETTY_FUNCTION__);
     return readProperty(key, kValueWording, [&]() -> std::string {
-        if (fallback && map.find(key) == map.end()) return *fallback;
+        if (fallback && !map.find(key)) return *fallback;
         if constexpr (std::is_same_v<T, bool>) {
             return ref_any_cast<bool>(map.at(key)) ? "true" : "false";
         } else {

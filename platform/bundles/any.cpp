@@ -1,26 +1,19 @@
 #include "platform/bundles/any.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdint>
-#include <vector>
+#include <stdexcept>
+#include <utility>
 
 namespace cppmicroservices {
 namespace {
 
-char const* KindName(std::type_info const& type) {
-    std::pair<std::type_info const&, char const*> const kinds[] = {
-        {typeid(bool), "a boolean"},
-        {typeid(std::int64_t), "a number"},
-        {typeid(double), "a number"},
-        {typeid(std::string), "a text"},
-        {typeid(std::vector<Any>), "an array"},
-        {typeid(AnyMap), "an object"},
-    };
-    for (auto const& [kind, name] : kinds) {
-        if (kind == type) return name;
-    }
-    return "no value";
+std::string KindName(Any::Value const& value) {
+    constexpr std::array kNames = {"no value", "a boolean", "a number", "a number",
+                                   "a text",   "an array",  "an object"};
+    static_assert(kNames.size() == std::variant_size_v<Any::Value>);
+    return kNames[value.index()];
 }
 
 // With an exponent, a reader of leading digits would take 1e+20 for 1.
@@ -33,8 +26,8 @@ std::string DecimalText(double number) {
 
 std::string TextOf(Any const& element) { return element.ToStringNoExcept(); }
 
-std::string TextOf(any_map::value_type const& member) {
-    return member.first + ':' + TextOf(member.second);
+std::string TextOf(any_map::Member const& member) {
+    return member.key + ':' + TextOf(member.value);
 }
 
 template <class Container>
@@ -47,17 +40,30 @@ std::string ListText(char open, Container const& items, char close) {
 
 }  // namespace
 
+Any const* any_map::find(std::string_view key) const {
+    auto const found = std::find_if(members.rbegin(), members.rend(),
+                                    [&](Member const& member) { return member.key == key; });
+    return found == members.rend() ? nullptr : &found->value;
+}
+
+Any const& any_map::at(std::string_view key) const {
+    if (Any const* value = find(key)) return *value;
+    throw std::out_of_range("the object has no key " + std::string(key));
+}
+
 std::string Any::ToStringNoExcept() const {
-    if (auto const* text = get_if<std::string>()) return *text;
-    if (auto const* truth = get_if<bool>()) return *truth ? "true" : "false";
-    if (auto const* integer = get_if<std::int64_t>()) return std::to_string(*integer);
-    if (auto const* real = get_if<double>()) return DecimalText(*real);
-    if (auto const* array = get_if<std::vector<Any>>()) return ListText('[', *array, ']');
-    if (auto const* object = get_if<AnyMap>()) return ListText('{', *object, '}');
+    if (auto const* text = std::get_if<std::string>(&value)) return *text;
+    if (auto const* truth = std::get_if<bool>(&value)) return *truth ? "true" : "false";
+    if (auto const* integer = std::get_if<std::int64_t>(&value)) return std::to_string(*integer);
+    if (auto const* real = std::get_if<double>(&value)) return DecimalText(*real);
+    if (auto const* array = std::get_if<std::vector<Any>>(&value))
+        return ListText('[', *array, ']');
+    if (auto const* object = std::get_if<AnyMap>(&value))
+        return ListText('{', object->members, '}');
     return {};
 }
 
-BadAnyCastException::BadAnyCastException(std::type_info const& held, std::type_info const& wanted)
-    : text_(std::string("expected ") + KindName(wanted) + " but found " + KindName(held)) {}
+BadAnyCastException::BadAnyCastException(Any::Value const& held, Any::Value const& wanted)
+    : text_("expected " + KindName(wanted) + " but found " + KindName(held)) {}
 
 }  // namespace cppmicroservices

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <limits>
 #include <nlohmann/json.hpp>
+#include <utility>
 
 #include "platform/filesystem/pathname.hpp"
 #include "platform/text/convert.hpp"
@@ -18,54 +18,83 @@ using ::cppmicroservices::AnyMap;
 using ::cppmicroservices::Bundle;
 using Json = nlohmann::json;
 
-/// Values are built, printed and destroyed by recursion.
-constexpr int kMaxManifestDepth = 64;
+/// Values are copied, printed and destroyed by recursion.
+constexpr std::size_t kMaxManifestDepth = 64;
 
-Any ToAny(Json const& value, int depth);
-
-AnyMap ToAnyMap(Json const& object, int depth) {
-    AnyMap members;
-    for (auto const& [key, value] : object.get_ref<Json::object_t const&>()) {
-        members.emplace_hint(members.end(), key, ToAny(value, depth + 1));
+/// Builds the values as the parser meets them. A fault raises std::runtime_error.
+class ManifestBuilder final : public Json::json_sax_t {
+public:
+    bool null() override { return add(std::monostate()); }
+    bool boolean(bool truth) override { return add(truth); }
+    bool number_integer(std::int64_t number) override { return add(number); }
+    bool number_unsigned(std::uint64_t number) override {
+        return std::in_range<std::int64_t>(number) ? add(static_cast<std::int64_t>(number))
+                                                   : add(static_cast<double>(number));
     }
-    return members;
-}
+    bool number_float(double number, std::string const&) override { return add(number); }
+    bool string(std::string& text) override { return add(text); }
+    bool binary(Json::binary_t&) override { return false; }  // JSON text has no such value
 
-Any ToAny(Json const& value, int depth) {
-    if (depth > kMaxManifestDepth) throw std::runtime_error("its values are nested too deeply");
-    if (value.is_string()) return Any(value.get<std::string>());
-    if (value.is_boolean()) return Any(value.get<bool>());
-    if (value.is_object()) return Any(ToAnyMap(value, depth));
-    if (value.is_array()) {
-        std::vector<Any> elements;
-        elements.reserve(value.size());
-        for (Json const& element : value) elements.push_back(ToAny(element, depth + 1));
-        return Any(std::move(elements));
+    bool start_array(std::size_t) override { return open(std::vector<Any>()); }
+    bool end_array() override { return close(); }
+    bool start_object(std::size_t) override { return open(AnyMap()); }
+    bool key(std::string& name) override {
+        std::get<AnyMap>(*open_.back()).members.emplace_back().key = name;
+        return true;
     }
-    if (value.is_null()) return {};
+    bool end_object() override { return close(); }
 
-    constexpr std::uint64_t kLargestInteger = std::numeric_limits<std::int64_t>::max();
-    bool const too_large =
-        value.is_number_unsigned() && value.get<std::uint64_t>() > kLargestInteger;
-    if (value.is_number_float() || too_large) return Any(value.get<double>());
-    return Any(value.get<std::int64_t>());
-}
+    bool parse_error(std::size_t, std::string const&, Json::exception const& error) override {
+        throw std::runtime_error(error.what());
+    }
+
+    AnyMap take_manifest() {
+        if (auto* object = std::get_if<AnyMap>(&document_)) return std::move(*object);
+        throw std::runtime_error("it is not a JSON object");
+    }
+
+private:
+    Any::Value& place_of_next_value() {
+        if (open_.empty()) return document_;
+        if (auto* object = std::get_if<AnyMap>(open_.back()))
+            return object->members.back().value.value;
+        return std::get<std::vector<Any>>(*open_.back()).emplace_back().value;
+    }
+
+    template <class T>
+    bool add(T value) {
+        place_of_next_value().emplace<T>(std::move(value));
+        return true;
+    }
+
+    template <class Container>
+    bool open(Container empty) {
+        if (open_.size() == kMaxManifestDepth) throw std::runtime_error("it is nested too deeply");
+        open_.push_back(&place_of_next_value());
+        open_.back()->emplace<Container>(std::move(empty));
+        return true;
+    }
+
+    bool close() {
+        open_.pop_back();
+        return true;
+    }
+
+    Any::Value document_;
+    // The unfinished arrays and objects, outermost first. Only the last one grows, so none moves.
+    std::vector<Any::Value*> open_;
+};
 
 AnyMap ReadManifest(fs::path const& file) {
-    auto const refusal = [&](std::exception const& reason) {
-        return tq::filesystem::InvalidArgument("Cannot read the manifest " + file.string() + ": " +
-                                               reason.what());
-    };
     try {
         std::ifstream in(file);
         if (!in) throw std::runtime_error("it cannot be opened");
-        Json const manifest = Json::parse(in);
-        if (!manifest.is_object()) throw std::runtime_error("it is not a JSON object");
-        return ToAnyMap(manifest, 0);
-    } catch (Json::exception const& error) {
-        throw refusal(error);
+        ManifestBuilder builder;
+        Json::sax_parse(in, &builder);
+        return builder.take_manifest();
     } catch (std::runtime_error const& error) {
-        throw refusal(error);
+        throw tq::filesystem::InvalidArgument("Cannot read the manifest " + file.string() + ": " +
+                                              error.what());
     }
 }
 
