@@ -79,15 +79,34 @@ Gfh_GANTRO_fn* FindOnPath(std::u16string const& name) {
     return function;
 }
 
+/// Whether `full_path` exists and is not the function's file under any spelling.
+bool NamesAnotherFile(std::u16string_view full_path, Gfh_GANTRO_fn const& function) try {
+    auto const resolved = [](std::u16string_view path) {
+        return vfs::File(Brennvik::PathManagement::GetIRIFromString(path),
+                         Brennvik::GantroStorageSystem::GetStorageSystemReference())
+            .getCanonicalLocation();
+    };
+    char16_t const* own_path = gdReportedPath(function);
+    return own_path && own_path != full_path && resolved(own_path) != resolved(full_path);
+} catch (vfs::InvalidIRIException const&) {
+    return false;
+} catch (vfs::Exception const&) {
+    return false;
+}
+
 Gfh_GANTRO_fn* gdFindFunctionOrFullPath(bool accept_full_path, Gdispatcher& dispatcher,
                                         std::u16string const& file, char16_t const* extension) {
-    Gfh_GANTRO_fn* function = FindOnPath(file);
-    if (function || !accept_full_path) return function;
+    Gfh_GANTRO_fn* on_path = FindOnPath(file);
+    if (!accept_full_path) return on_path;
     std::u16string const native_path = fs::make_native_form(file);
-    if (!fs::is_absolute(native_path) && !vfs::hasIRIPrefix(file)) return nullptr;
+    if (!fs::is_absolute(native_path) && !vfs::hasIRIPrefix(file)) return on_path;
+    // The which query matches only the end of a path: for "/a/f.g" it may answer "/b/a/f.g".
+    if (on_path && !(extension && NamesAnotherFile(file, *on_path))) return on_path;
+
     if (!extension) gxErrMsgId(messages::extensionRequired());
-    if (!gxIsValidGanName(gdUtf16ToUtf8(fs::extract_stem(native_path)).c_str())) return nullptr;
-    return OpenFile(dispatcher, file);
+    if (!gxIsValidGanName(gdUtf16ToUtf8(fs::extract_stem(native_path)).c_str())) return on_path;
+    Gfh_GANTRO_fn* named = OpenFile(dispatcher, file);
+    return named ? named : on_path;
 }
 
 Gfh_GANTRO_fn* FindWithinFile(Gfh_GANTRO_fn const& function, std::u16string_view name) {

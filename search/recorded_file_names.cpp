@@ -92,7 +92,8 @@ std::optional<std::u16string> NestedConstructorName(std::u16string_view path) {
     return tq::i18n::to_ustring(outer_class + '.' + match.str(1));
 }
 
-/// The path that `text` finds, or null. A nested constructor's text is replaced by its dotted name.
+/// The path that `text` finds, or null. A nested constructor's text is replaced by its dotted name,
+/// which ends the shortening: the tail "@B/B" of "@A/@B/B" could only find another class.
 char16_t const* FindPath(std::u16string& text) {
     Gfh_GANTRO_fn* function = nullptr;
     char16_t const* path = gdFind(text.c_str(), &function, false);

@@ -1,3 +1,5 @@
+#include <filesystem>
+
 #include "g_dispatcher2/function_api.hpp"
 #include "platform/arrays/classes.hpp"
 #include "tests/search/running.hpp"
@@ -66,6 +68,8 @@ TEST_F(FinderTest, OneFinderAnswersNullWhereTheOtherRaises) {
         EXPECT_EQ(failure(text).id, id) << text.substr(0, 20);
     }
     EXPECT_THAT(failure("a/f.g>missing").text, AllOf(HasSubstr("missing"), HasSubstr("a/f.g")));
+    EXPECT_EQ(gdFindFunctionFromUserSpecifiedName(nullptr), nullptr);
+    EXPECT_EQ(error_of([&] { gdFindFunction(&dispatcher(), nullptr, true); }).id, kCannotFind);
 }
 
 TEST_F(FinderTest, RunningFileIsAskedFirstForABareName) {
@@ -90,6 +94,22 @@ TEST_F(FinderTest, FullPathNeedsAnExistingFileWithAValidNameAndAnExtension) {
     for (std::string const& text : {path("off/absent.g"), path("off/not-valid.g"),
                                     std::string("off/loose.g"), std::string("ftp://h/loose.g")}) {
         EXPECT_EQ(failure(text, true).id, kCannotFind) << text;
+    }
+}
+
+TEST_F(FinderTest, FullPathMeansItsFileRatherThanOneWhosePathEndsAlike) {
+    std::string const mirror = "mirror" + path();
+    for (char const* file : {"/off/loose.g", "/a/f.g", "/gone/lost.g", "/link/shared.g"}) {
+        write(mirror + file);
+    }
+    std::filesystem::create_directory_symlink(path(mirror + "/link"), path("link"));
+    set_path(mirror + "/off:" + mirror + "/a:" + mirror + "/gone:" + mirror + "/link:a");
+
+    EXPECT_EQ(file_of(find(path("off/loose.g"), true)), "off/loose.g");
+    EXPECT_EQ(file_of(find(path("a/f.g"), true)), "a/f.g");
+    // Where no other file has that path, the text is a partial path like any other.
+    for (std::string const file : {"gone/lost.g", "link/shared.g"}) {
+        EXPECT_EQ(file_of(find(path(file), true)), mirror + "/" + file);
     }
 }
 

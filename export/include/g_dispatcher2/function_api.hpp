@@ -72,7 +72,7 @@ BVG_EXPORT int gdGetObjTagIndex(char const* name);
 }  // extern "C"
 
 /// As gdFindFunctionFromUserSpecifiedName, but a failure raises, and with `accept_full_path` the
-/// file need not be on the path.
+/// full path of an existing file means that file, on the search path or not.
 BVG_EXPORT Gfh_GANTRO_fn* gdFindFunction(Gdispatcher* dispatcher, char16_t const* text,
                                          bool accept_full_path);
 BVG_EXPORT Gfh_GANTRO_fn* gdFindFunction(Gdispatcher* dispatcher, std::u16string const& text,
