@@ -88,8 +88,7 @@ AnyMap const& asObject(Any const& entry, char const* complaint) {
     try {
         return ref_any_cast<AnyMap>(entry);
     } catch (BadAnyCastException const& error) {
-        throw BuiltinDataParsingError(std::string("Internal datastructure error for ") + complaint +
-                                      error.what());
+        throw BuiltinDataParsingError(std::string(complaint) + error.what());
     }
 }
 
@@ -141,7 +140,8 @@ unsigned parsePrecedence(std::string const& text) {
 
 void storeExtensions(Entries const& entries, Gdispatcher* dispatcher, Glm_builtin* module) {
     for (Any const& value : entries) {
-        AnyMap const& entry = asObject(value, "Extension. Reason: ");
+        AnyMap const& entry =
+            asObject(value, "Internal datastructure error for Extension. Reason: ");
         std::string text = optionalText(entry, "extension");
         if (!text.empty() && text.front() != '.') text = '.' + text;
         char16_t const* const extension = internUnlessEmpty(*dispatcher, text);
@@ -183,7 +183,8 @@ void storeDominantTypes(Entries const& entries, Gdispatcher* dispatcher, Glm_bui
                         int funcidx, char16_t const* toolbox_location) {
     IGObjectSystem& classes = *dispatcher->object_system;
     for (Any const& value : entries) {
-        AnyMap const& entry = asObject(value, "dominant types. Reason:");
+        AnyMap const& entry =
+            asObject(value, "Internal datastructure error for dominant types. Reason:");
         Gfh_builtin::Declaration builtin;
         builtin.funcidx = funcidx;
         builtin.toolbox_location = toolbox_location;
@@ -207,7 +208,7 @@ void storeDominantTypes(Entries const& entries, Gdispatcher* dispatcher, Glm_bui
 
 void storeFcnReg(Entries const& entries, Gdispatcher* dispatcher, Glm_builtin* module) {
     for (Any const& value : entries) {
-        AnyMap const& entry = asObject(value, "fcn_reg. Reason:");
+        AnyMap const& entry = asObject(value, "Internal datastructure error for fcn_reg. Reason:");
         int const funcidx = dispatcher->set_hfuncname_to_funcidx(
             dispatcher->intern_name(requiredText(entry, "fcnname").c_str()));
         char16_t const* const location =
@@ -223,7 +224,9 @@ void storeFcnReg(Entries const& entries, Gdispatcher* dispatcher, Glm_builtin* m
 
 void storeNames(Entries const& entries, std::function<void(std::string const&)> const& store) {
     for (Any const& value : entries) {
-        store(requiredText(asObject(value, "cls_reg and pkg_reg. Reason:"), "name"));
+        store(requiredText(
+            asObject(value, "Internal datastructure error for cls_reg and pkg_reg. Reason:"),
+            "name"));
     }
 }
 

@@ -17,9 +17,9 @@ bool IsRow(gxArray_tag const* array) {
 
 }  // namespace
 
-std::u16string_view gdGetStringArgument(gxArray_tag const* array, bool row_only) {
+std::u16string_view gdGetStringArgument(gxArray_tag const* array, bool rowOnly) {
     if (!array) RaiseNotText();
-    if (array->class_id == gxCHAR_CLASS && (!row_only || IsRow(array))) return gxGetChars(array);
+    if (array->class_id == gxCHAR_CLASS && (!rowOnly || IsRow(array))) return gxGetChars(array);
     if (!Brennvik::String::isString(array)) RaiseNotText();
     return gdGetStringScalarArgument(Brennvik::String::getString(array));
 }
@@ -31,7 +31,7 @@ std::u16string_view gdGetStringScalarArgument(Brennvik::String::StringArray cons
     return *element;
 }
 
-std::string gdGetStringArgumentAsString(gxArray_tag const* array, bool row_only) {
-    std::u16string_view const text = gdGetStringArgument(array, row_only);
+std::string gdGetStringArgumentAsString(gxArray_tag const* array, bool rowOnly) {
+    std::u16string_view const text = gdGetStringArgument(array, rowOnly);
     return text.empty() ? std::string() : gdUtf16ToDefault(text);
 }
