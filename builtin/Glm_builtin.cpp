@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <stdexcept>
+#include <utility>
 
 #include "builtin/Gfh_builtin.hpp"
 #include "builtin/diagnostics.hpp"
@@ -58,6 +59,16 @@ std::string LoadFailureText(cppmicroservices::Bundle const& bundle, char16_t con
     throw std::runtime_error(text);
 }
 
+/// At the dispatcher's end the first library to go empties the tables, so the rest walk nothing.
+void ForgetClassesAndPackages(Gdispatcher& dispatcher, Glm_builtin const* module) {
+    for (auto* table : {&dispatcher.class_modules, &dispatcher.loaded_class_modules,
+                        &dispatcher.package_modules, &dispatcher.loaded_package_modules}) {
+        std::erase_if(*table, [&](auto const& entry) {
+            return entry.second == module || dispatcher.isBeingDestroyed();
+        });
+    }
+}
+
 }  // namespace
 
 Glm_builtin::Glm_builtin(Gdispatcher* dispatcher, cppmicroservices::Bundle bundle,
@@ -73,13 +84,13 @@ Glm_builtin::Glm_builtin(Gdispatcher* dispatcher, cppmicroservices::Bundle bundl
 }
 
 Glm_builtin::~Glm_builtin() {
+    ForgetClassesAndPackages(*get_dispatcher(), this);
     get_dispatcher()->iterate_Constructors(this, Gdispatcher::kConstructorsDelete);
 
     // Left to the map's own order, each package function would cost a walk of the handle list.
     move_handles_last([](Gfh_GANTRO_fn const* handle) { return handle->isPackageFunction(); });
     while (!get_FunctionHandles().empty()) {
-        auto const* const last = dynamic_cast<Gfh_builtin*>(get_FunctionHandles().back());
-        if (!last || !last->isPackageFunction() || !package_functions_.extract(last->guid())) break;
+        if (!takePackageFunction(get_FunctionHandles().back())) break;
     }
 }
 
@@ -90,6 +101,14 @@ void Glm_builtin::setModuleName(char const* name) {
 bool Glm_builtin::addPackageFunction(std::string const& guid,
                                      std::unique_ptr<Gfh_GANTRO_fn> function) {
     return package_functions_.try_emplace(guid, std::move(function)).second;
+}
+
+std::unique_ptr<Gfh_GANTRO_fn> Glm_builtin::takePackageFunction(Gfh_GANTRO_fn const* function) {
+    auto const* const builtin = dynamic_cast<Gfh_builtin const*>(function);
+    if (!builtin) return nullptr;
+    auto const entry = package_functions_.find(builtin->guid());
+    if (entry == package_functions_.end() || entry->second.get() != function) return nullptr;
+    return std::move(package_functions_.extract(entry).mapped());
 }
 
 void Glm_builtin::load_gf() {
@@ -190,9 +209,7 @@ void Glm_builtin::PostLoadFcn() {
 
 void Glm_builtin::terminate() {
     trace("terminating: ");
-    if (!initialized_) return;
-    interface_->terminate();
-    initialized_ = false;
+    if (std::exchange(initialized_, false)) interface_->terminate();
 }
 
 void Glm_builtin::unload_gf() {

@@ -47,6 +47,8 @@ public:
 
     /// Takes the handle under its guid. When the guid is taken, deletes it and answers false.
     bool addPackageFunction(std::string const& guid, std::unique_ptr<Gfh_GANTRO_fn> function);
+    /// Gives the handle back; null when it is none of this module's package functions.
+    std::unique_ptr<Gfh_GANTRO_fn> takePackageFunction(Gfh_GANTRO_fn const* function);
 
 private:
     void populateBuiltinFcnPtr();

@@ -1,6 +1,8 @@
 #include "host/class_system.hpp"
 
+#include <algorithm>
 #include <array>
+#include <boost/signals2.hpp>
 #include <utility>
 
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -206,7 +208,8 @@ Gfh_GANTRO_fn* ClassSystem::file_method(int funcidx, int typeidx, bool exact_cas
 
 Gfh_GANTRO_fn* ClassSystem::builtin_method(int funcidx, int typeidx) const {
     auto const found = builtin_methods_.find({funcidx, typeidx});
-    return found == builtin_methods_.end() ? nullptr : found->second;
+    if (found == builtin_methods_.end() || found->second.empty()) return nullptr;
+    return std::ranges::max(found->second, {}, &Gfh_GANTRO_fn::get_priority);
 }
 
 Gfh_GANTRO_fn* ClassSystem::exact_method(int funcidx, int typeidx) {
@@ -322,8 +325,12 @@ Gfh_GANTRO_fn* ClassSystem::FindContextFunctionC(std::u16string const& /*name*/,
 // ---- Builtins
 
 void ClassSystem::AddBuiltinMethod(Gfh_GANTRO_fn* method) {
-    Gfh_GANTRO_fn*& best = builtin_methods_[{method->get_funcidx(), method->get_typeidx()}];
-    if (!best || best->get_priority() < method->get_priority()) best = method;
+    std::pair const key(method->get_funcidx(), method->get_typeidx());
+    method->add_clear_event_subscriber([this, key, method] {
+        auto const found = builtin_methods_.find(key);
+        if (found != builtin_methods_.end()) std::erase(found->second, method);
+    });
+    builtin_methods_[key].push_back(method);
 }
 
 void ClassSystem::SetInheritable(int /*funcidx*/) {}

@@ -96,7 +96,8 @@ private:
     Gdispatcher* dispatcher_ = nullptr;
     std::deque<Class> classes_;  // by index; a deque, so that the names never move
     std::unordered_map<std::string, int> indices_;
-    std::map<std::pair<int, int>, Gfh_GANTRO_fn*> builtin_methods_;  // by function and class
+    // By function and class. A handle leaves when it is deleted.
+    std::map<std::pair<int, int>, std::vector<Gfh_GANTRO_fn*>> builtin_methods_;
 
     Brennvik::PathManagement::PathPtr path_;  // what `folders_` was made from
     SpecialFolders folders_;

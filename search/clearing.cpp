@@ -2,6 +2,7 @@
 #include <boost/signals2.hpp>
 #include <vector>
 
+#include "builtin/Glm_builtin.hpp"
 #include "dispatcher/codecs.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Glm_file.hpp"
@@ -54,6 +55,13 @@ void ClearAllModules() {
     }
 }
 
+/// A builtin library owns its package functions apart from its other handles.
+void DeleteFunction(Gfh_GANTRO_fn* function) {
+    auto* const library = dynamic_cast<Glm_builtin*>(function->get_LoadModule());
+    auto owned = library ? library->takePackageFunction(function) : nullptr;
+    if (!owned) delete function;
+}
+
 }  // namespace
 
 bool gdClearFunction(Gfh_GANTRO_fn* function) { return function->get_LoadModule()->clear(); }
@@ -66,7 +74,7 @@ bool qa_gdDestroyFunction(Gfh_GANTRO_fn* function) {
     boost::signals2::scoped_connection const watch =
         function->add_clear_event_subscriber([&survivor] { survivor = nullptr; });
     if (!gdClearFunction(function)) return false;
-    delete survivor;
+    if (survivor) DeleteFunction(survivor);
     return true;
 }
 

@@ -45,6 +45,17 @@ TEST_F(LoadingTest, FirstCallLoadsTheLibraryAndAReloadRepeatsOnlyItsInitialisati
     EXPECT_THAT(take_events(), ElementsAre("terminate"));
 }
 
+TEST_F(LoadingTest, TerminationThatFailsIsNotRepeated) {
+    add_library("lib", {.functions = {Function("f")}});
+    module_of("f").load();
+    take_events();
+
+    on("terminate", Fail);
+    EXPECT_THROW(dispatcher().cleanupAllFcns(), std::runtime_error);
+    stop();
+    EXPECT_THAT(take_events(), ElementsAre("terminate"));
+}
+
 TEST_F(LoadingTest, EachStepIsTraced) {
     add_library("lib", {.functions = {Function("f"), Function("evalin")}, .startup = "f"});
     enable_log(kBuiltinLog, 0x10);

@@ -1,4 +1,3 @@
-#include "dispatcher/BuiltinFolderTable.hpp"
 #include "dispatcher/ExtensionConstructor.hpp"
 #include "g_dispatcher2/builtin_info.hpp"
 #include "tests/builtin/library_world.hpp"
@@ -105,21 +104,6 @@ TEST_F(ManifestTest, PackageFunctionWithARepeatedGuidIsHandedToNobody) {
     module_of("p.first").load();
     ASSERT_EQ(package_functions->size(), 1u);
     EXPECT_EQ(package_functions->at("same").get(), builtin("p.first"));
-}
-
-TEST_F(ManifestTest, DeletedModuleTakesItsRegistrationsWithIt) {
-    add_library("lib",
-                {.functions = {Function("p.a", R"("isb2pkgfcn": true)"), Function("f", "", "maths"),
-                               Function("p.b", R"("isb2pkgfcn": true)")},
-                 .extensions = {R"({"extension": "a"})"}});
-    add_library("other", {.functions = {Function("g", "", "maths")}});
-
-    delete &module_of("f");
-    for (char const* name : {"p.a", "f", "p.b"}) EXPECT_EQ(builtin(name), nullptr) << name;
-    EXPECT_FALSE(dispatcher().is_builtin_function(u"f"));
-    EXPECT_THAT(dispatcher().builtin_folders->handles.at(intern(u"maths")),
-                ElementsAre(builtin("g")));
-    EXPECT_THAT(*dispatcher().GetExtensionStrings(), IsEmpty());
 }
 
 TEST_F(ManifestTest, BrokenManifestStopsTheProcessAndSaysWhy) {

@@ -1,0 +1,72 @@
+// Builtins and their modules that go before their dispatcher does.
+#include "dispatcher/BuiltinFolderTable.hpp"
+#include "g_dispatcher2/builtin_info.hpp"
+#include "g_dispatcher2/function_api.hpp"
+#include "platform/arrays/classes.hpp"
+#include "tests/builtin/library_world.hpp"
+
+namespace test {
+namespace {
+
+using testing::ElementsAre;
+using testing::IsEmpty;
+using testing::Key;
+
+constexpr char kPackageFunction[] = R"("isb2pkgfcn": true)";
+
+struct DeletionTest : LibraryTest {};
+
+TEST_F(DeletionTest, ModuleTakesItsFunctionsAndExtensionsWithIt) {
+    add_library("lib", {.functions = {Function("p.a", kPackageFunction), Function("f", "", "maths"),
+                                      Function("p.b", kPackageFunction)},
+                        .extensions = {R"({"extension": "a"})"}});
+    add_library("other", {.functions = {Function("g", "", "maths")}});
+
+    delete &module_of("f");
+    for (char const* name : {"p.a", "f", "p.b"}) EXPECT_EQ(builtin(name), nullptr) << name;
+    EXPECT_FALSE(dispatcher().is_builtin_function(u"f"));
+    EXPECT_THAT(dispatcher().builtin_folders->handles.at(intern(u"maths")),
+                ElementsAre(builtin("g")));
+    EXPECT_THAT(*dispatcher().GetExtensionStrings(), IsEmpty());
+}
+
+TEST_F(DeletionTest, ModuleTakesItsClassesAndPackagesWithItHandedOutOrNot) {
+    add_library("lib",
+                {.functions = {Function("f")}, .classes = {"p.C", "q.C"}, .packages = {"p", "q"}});
+    add_library("other", {.classes = {"Kept"}});
+    Glm_GANTRO_fn& module = module_of("f");
+    gxDestroyArray(gxCreateClassArray("p.C"));
+
+    module.delete_on_unload();
+    module.unload();
+    EXPECT_THAT(g_dispatcher::builtin::GetBuiltinClassNames(&dispatcher()), ElementsAre("Kept"));
+    EXPECT_EQ(gxGetN(g_dispatcher::builtin::GetBuiltinInfosArray(&dispatcher()).get()), 1u);
+}
+
+TEST_F(DeletionTest, DestroyedPackageFunctionLeavesTheGuidMap) {
+    add_library("lib", {.functions = {Function("p.a", kPackageFunction),
+                                      Function("p.b", kPackageFunction)}});
+
+    EXPECT_TRUE(qa_gdDestroyFunction(builtin("p.a")));
+    module_of("p.b").load();
+    EXPECT_THAT(*package_functions, ElementsAre(Key("p.b")));
+}
+
+TEST_F(DeletionTest, DestroyedMethodGivesWayToTheNextInPriority) {
+    auto const method = [](std::string const& priority) {
+        return Function(
+            "m", R"("type": "char", "priority": )" + priority + R"(, "guid": ")" + priority + '"');
+    };
+    add_library("lib", {.functions = {method("1"), method("3"), method("2")}});
+
+    for (int const priority : {3, 2, 1}) {
+        Gfh_GANTRO_fn* const best = lookup("m", nullptr, {"char"})->as_gantro_fn();
+        ASSERT_NE(best, nullptr);
+        EXPECT_EQ(best->get_priority(), priority);
+        EXPECT_TRUE(qa_gdDestroyFunction(best));
+    }
+    EXPECT_TRUE(lookup("m", nullptr, {"char"})->is_error());
+}
+
+}  // namespace
+}  // namespace test
