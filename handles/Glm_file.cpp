@@ -115,8 +115,7 @@ bool Glm_file::has_timestamp_changed() const {
     return !gdIsFilelessPath(get_hFullPath()) && (!observer_ || observer_->HasChanged());
 }
 
-Gfh_GANTRO_fn* Glm_file::get_private(int funcidx) {
-    if (!privates_) return nullptr;
+Gfh_GANTRO_fn* Glm_file::find_private(int funcidx) {
     return privates_->is_ready() ? privates_->find(funcidx) : CompleteAndFind(privates_, funcidx);
 }
 

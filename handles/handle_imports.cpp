@@ -35,8 +35,7 @@ void Gfh_GANTRO_fn_impl::add_star_based_import(char const* name) {
     if (AppendImportIfAbsent(star_imports_, name)) notify_rebind_on_import_change();
 }
 
-Imports const& Gfh_GANTRO_fn_impl::get_imports(bool all) const {
-    if (!all) return imports_;
+Imports const& Gfh_GANTRO_fn_impl::get_all_imports() const {
     if (all_imports_valid_) return all_imports_;
 
     std::lock_guard const lock(imports_mutex_);

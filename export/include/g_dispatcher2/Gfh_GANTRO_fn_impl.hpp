@@ -36,7 +36,7 @@ public:
     bool is_error() const override { return false; }
     Gfh_GANTRO_fn* as_gantro_fn() override { return this; }
     Gfh_GANTRO_fn const* as_gantro_fn() const override { return this; }
-    bool isBrennvikCode() const override { return module_->isBrennvikCode(); }
+    bool isBrennvikCode() const override;
 
     Gfh_GANTRO_fn* get_parent() const override { return parent_; }
     Gfh_GANTRO_fn* get_ancestor() const override;
@@ -63,7 +63,7 @@ public:
     bool is_public() const override { return is_public_; }
     bool is_static() const override { return is_static_; }
     bool is_first() const override { return is_first_; }
-    bool is_lookup_scope() const override { return is_lookup_scope_; }
+    bool is_lookup_scope() const override;
     bool is_script() const override { return false; }
     int get_use_count() const override { return use_count_; }
     void set_lookup_scope(bool is_scope) override { is_lookup_scope_ = is_scope; }
@@ -78,7 +78,7 @@ public:
     void set_first(bool is_first) override { is_first_ = is_first; }
     void set_typeidx(int typeidx) override;
     void set_public(bool is_public) override;
-    Glm_GANTRO_fn_impl* get_LoadModule() const override { return module_; }
+    Glm_GANTRO_fn_impl* get_LoadModule() const override;
     bool need_FunctionExecutionFrame() override { return true; }
     IGantroIrAccessor* GetGantroIrAccessor(Gfh_GANTRO_fn const* /*caller*/) const override {
         return nullptr;
@@ -89,11 +89,11 @@ public:
     void decrement_use_count() override;
 
     void add_import(char const* name) override;
-    std::vector<char const*> const& get_imports(bool all) const override;
-    void add_star_based_import(char const* name) override;
-    std::vector<char const*> const& get_star_based_imports() const override {
-        return star_imports_;
+    std::vector<char const*> const& get_imports(bool all) const override {
+        return all ? get_all_imports() : imports_;
     }
+    void add_star_based_import(char const* name) override;
+    std::vector<char const*> const& get_star_based_imports() const override;
     void erase_imports() override;
 
     void narginout(int* nargin, int* nargout) override;
@@ -115,10 +115,10 @@ public:
     bool isPackageFunction() const override { return false; }
     void filterSyntheticName(std::u16string& /*name*/) const override {}
 
-    bool isRUVOProcessed() const override { return usage_recorded_; }
+    bool isRUVOProcessed() const override;
     void setRUVOProcessed(bool processed) override { usage_recorded_ = processed; }
     bool isCalledFromUserCode() const override { return called_from_user_code_; }
-    void setCalledFromUserCode(bool called) override { called_from_user_code_ = called; }
+    void setCalledFromUserCode(bool called) override;
     std::string getRUVOFullName(Gfh_GANTRO_fn const* caller) const override;
 
     std::weak_ptr<Brennvik::builtin::BuiltinFcn> getBuiltinFcn() const override { return {}; }
@@ -162,6 +162,7 @@ private:
     Events& events();
     void notify_clear_event_subscribers();
     void notify_rebind_on_import_change();
+    std::vector<char const*> const& get_all_imports() const;
 
     int funcidx_ = 0;
     int typeidx_ = 0;

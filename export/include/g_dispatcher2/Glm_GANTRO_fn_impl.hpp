@@ -26,10 +26,7 @@ public:
     Glm_GANTRO_fn_impl& operator=(Glm_GANTRO_fn_impl const&) = delete;
     ~Glm_GANTRO_fn_impl() override;
 
-    bool isBrennvikCode() const override {
-        if (!product_code_known_.load(std::memory_order_acquire)) decide_product_code();
-        return is_product_code_;
-    }
+    bool isBrennvikCode() const override;
     char16_t const* get_hdir() const override { return hdir_; }
     bool is_file() const override { return hdir_ != nullptr; }
     bool is_private() const override { return is_private_; }
@@ -50,7 +47,7 @@ public:
     void check_unload() override;
     bool clear() override;
     bool is_loaded() const override { return load_state_ == Loaded; }
-    bool is_loading() const override { return load_state_ == Loading; }
+    bool is_loading() const override;
 
     /// Stops the process: a kind whose handles are made with function index 0 overrides it.
     char16_t const* get_aspects(int& funcidx, int& typeidx, bool& is_public, bool& is_static,

@@ -18,7 +18,9 @@ public:
     Glm_file(Gdispatcher* dispatcher, char16_t const* hfull_path);
     ~Glm_file() override;
 
-    Gfh_GANTRO_fn* get_private(int funcidx) override;
+    Gfh_GANTRO_fn* get_private(int funcidx) override {
+        return privates_ ? find_private(funcidx) : nullptr;
+    }
     void load_gf() override;
     void unload_gf() override;
     char16_t const* get_aspects(int& funcidx, int& typeidx, bool& is_public, bool& is_static,
@@ -44,6 +46,8 @@ public:
     void __qa_set_PrivatesTuple(GPrivatesTuple* table);
 
 private:
+    Gfh_GANTRO_fn* find_private(int funcidx);
+
     boost::intrusive_ptr<GPrivatesTuple> privates_;
     std::unique_ptr<IFileFolderObserver> observer_;
 };
