@@ -1,7 +1,7 @@
 // What every call of a program costs, and the yardstick for it.
-#include <benchmark/benchmark.h>
 #include <dlfcn.h>
 
+#include "bench/measurements.hpp"
 #include "bench/scenery.hpp"
 #include "g_dispatcher2/GxArrayLeakingUtil.hpp"
 #include "tests/costs/allocations.hpp"
@@ -9,10 +9,7 @@
 namespace bench {
 namespace {
 
-/// Many short runs, so that the two sides of a ratio meet the same noise.
-void in_short_runs(benchmark::internal::Benchmark* benchmark) {
-    benchmark->Iterations(200'000)->Repetitions(21);
-}
+constexpr int kRounds = 200'000;
 
 /// A call of `name` with one number, in a user's code file. Another user's file defines "callee".
 class CallSite {
@@ -49,42 +46,52 @@ private:
     gxArray_tag* argument_ = number_.get();
 };
 
-void dlsym_strtod(benchmark::State& state) {
-    void* found = nullptr;
-    for ([[maybe_unused]] auto _ : state) found = dlsym(RTLD_DEFAULT, "strtod");
-    require(found != nullptr, "dlsym finds the function");
-}
-BENCHMARK(dlsym_strtod)->Apply(in_short_runs);
-
-void cached_lookup(benchmark::State& state) {
-    test::World world;
-    intern_names(world, static_cast<int>(state.range()));
-    CallSite site(world, "callee");
-    site.lookup();
-
-    Gfunction_handle* found = nullptr;
-    for ([[maybe_unused]] auto _ : state) found = site.lookup();
-    require(world.file_of(found) == "library/callee.g", "the path function is found");
-}
-BENCHMARK(cached_lookup)->ArgName("names")->Arg(1'000)->Arg(100'000)->Apply(in_short_runs);
-
-void builtin_call(benchmark::State& state) {
+/// Answers what `measure` says of the calls that follow the first, which loads the library.
+template <class Measure>
+double measure_builtin_call(Measure measure) {
     test::World world(test::World::Deferred);
     add_idle_builtins(world, 1);
     CallSite site(world, name_of(0));
     site.call();
 
     Gfunction_handle* called = nullptr;
-    std::size_t const before = test::allocation_count();
-    for ([[maybe_unused]] auto _ : state) called = site.call();
-    std::size_t const allocations = test::allocation_count() - before;
-
-    require(before > 0, "allocations are counted");
+    double const result = measure([&] { called = site.call(); });
     require(world.file_of(called) == "builtin", "the builtin is called");
-    state.counters["allocations"] = {static_cast<double>(allocations),
-                                     benchmark::Counter::kAvgIterations};
+    return result;
 }
-BENCHMARK(builtin_call)->Apply(in_short_runs);
 
 }  // namespace
+
+double dlsym_time() {
+    void* found = nullptr;
+    double const time = time_of([&] { found = dlsym(RTLD_DEFAULT, "strtod"); }, kRounds);
+    require(found != nullptr, "dlsym finds the function");
+    return time;
+}
+
+double cached_lookup_time(int names) {
+    test::World world;
+    intern_names(world, names);
+    CallSite site(world, "callee");
+    site.lookup();
+
+    Gfunction_handle* found = nullptr;
+    double const time = time_of([&] { found = site.lookup(); }, kRounds);
+    require(world.file_of(found) == "library/callee.g", "the path function is found");
+    return time;
+}
+
+double builtin_call_time() {
+    return measure_builtin_call([](auto call) { return time_of(call, kRounds); });
+}
+
+double builtin_call_allocations() {
+    return measure_builtin_call([](auto call) {
+        std::size_t const before = test::allocation_count();
+        require(before > 0, "allocations are counted");
+        call();
+        return static_cast<double>(test::allocation_count() - before);
+    });
+}
+
 }  // namespace bench

@@ -1,78 +1,89 @@
-// Runs the benchmarks in a shuffled order, and ends with one line for each figure.
+// Measures each figure repeatedly, and ends with one line `NAME VALUE` for each median.
 #include <benchmark/benchmark.h>
 #include <exception>
 #include <iomanip>
 #include <iostream>
-#include <map>
-#include <string>
+#include <sstream>
 #include <vector>
 
+#include "bench/measurements.hpp"
+
+namespace bench {
 namespace {
 
-/// A median, or the ratio of two. A benchmark's name stands for its processor time, and a counter
-/// goes by its own name.
 struct Figure {
     char const* name;
-    char const* median;
-    char const* divided_by = nullptr;
+    int repetitions;
+    double (*measure)();
+    double (*baseline)() = nullptr;  ///< what a ratio divides by
 };
+
+template <double (*measure)(int), int size>
+double at() {
+    return measure(size);
+}
 
 constexpr Figure kFigures[] = {
-    {"cached_lookup", "cached_lookup/names:1000", "dlsym_strtod"},
-    {"builtin_call", "builtin_call", "dlsym_strtod"},
-    {"call_allocations", "allocations"},
-    {"table_growth", "cached_lookup/names:100000", "cached_lookup/names:1000"},
-    {"path_growth", "uncached_lookup/folders:1000", "uncached_lookup/folders:10"},
-    {"startup_growth", "configure_and_destroy/builtins:20000",
-     "configure_and_destroy/builtins:2000"},
-    {"module_growth", "load_and_destroy/files:20000", "load_and_destroy/files:2000"},
-    {"name_bytes", "bytes_per_name"},
+    {"cached_lookup", 31, at<cached_lookup_time, 1'000>, dlsym_time},
+    {"builtin_call", 31, builtin_call_time, dlsym_time},
+    {"call_allocations", 3, builtin_call_allocations},
+    {"table_growth", 15, at<cached_lookup_time, 100'000>, at<cached_lookup_time, 1'000>},
+    {"path_growth", 7, at<uncached_lookup_time, 1'000>, at<uncached_lookup_time, 10>},
+    {"startup_growth", 11, at<startup_time, 20'000>, at<startup_time, 2'000>},
+    {"module_growth", 7, at<loading_time, 20'000>, at<loading_time, 2'000>},
+    {"name_bytes", 3, at<bytes_per_name, 100'000>},
 };
 
-/// Shows and keeps the medians alone.
+/// A shared machine changes its speed from one second to the next, so a baseline is taken just
+/// before and just after what is divided by it.
+void take_sample(benchmark::State& state, Figure const& figure) {
+    for ([[maybe_unused]] auto _ : state) {
+        if (figure.baseline) {
+            double const before = figure.baseline();
+            double const measured = figure.measure();
+            double const baseline = (before + figure.baseline()) / 2;
+            state.counters = {
+                {"value", measured / baseline}, {"ns", measured}, {"ns_baseline", baseline}};
+        } else {
+            state.counters = {{"value", figure.measure()}};
+        }
+    }
+}
+
+/// Shows the medians alone, and sums them up at the end.
 class MedianReporter final : public benchmark::ConsoleReporter {
 public:
-    MedianReporter() : ConsoleReporter(OO_None) {}
+    MedianReporter() : ConsoleReporter(OO_None) { summary_ << std::setprecision(3); }
 
     void ReportRuns(std::vector<Run> const& runs) override {
         for (Run const& run : runs) {
             if (run.aggregate_name != "median") continue;
             ConsoleReporter::ReportRuns({run});
-            auto const& name = run.run_name;
-            medians_[name.function_name + (name.args.empty() ? "" : "/" + name.args)] =
-                run.GetAdjustedCPUTime();
-            for (auto const& [counter, value] : run.counters) medians_[counter] = value;
+            summary_ << run.run_name.function_name << ' ' << run.counters.at("value").value << '\n';
         }
     }
 
-    /// Leaves out the figures whose benchmarks were filtered away.
-    void print_figures() const {
-        std::cout << '\n' << std::setprecision(3);
-        for (auto const& [name, median, divided_by] : kFigures) {
-            if (!medians_.contains(median) || (divided_by && !medians_.contains(divided_by)))
-                continue;
-            double const divisor = divided_by ? medians_.at(divided_by) : 1;
-            std::cout << name << ' ' << medians_.at(median) / divisor << '\n';
-        }
-    }
+    void Finalize() override { GetOutputStream() << '\n' << summary_.str(); }
 
 private:
-    std::map<std::string, double> medians_;
+    std::ostringstream summary_;
 };
 
 }  // namespace
+}  // namespace bench
 
 int main(int argc, char** argv) try {
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    std::vector<char*> arguments(argv, argv + argc);
-    arguments.insert(arguments.begin() + 1, interleave);
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
-    if (benchmark::ReportUnrecognizedArguments(count, arguments.data())) return 2;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
 
-    MedianReporter reporter;
+    for (bench::Figure const& figure : bench::kFigures) {
+        benchmark::RegisterBenchmark(figure.name, bench::take_sample, figure)
+            ->Iterations(1)
+            ->Repetitions(figure.repetitions)
+            ->Unit(benchmark::kMillisecond);
+    }
+    bench::MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    reporter.print_figures();
     return 0;
 } catch (std::exception const& error) {
     std::cerr << "bvg-bench: " << error.what() << '\n';
