@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
@@ -38,12 +39,15 @@ void Gfh_GANTRO_fn_impl::add_star_based_import(char const* name) {
 Imports const& Gfh_GANTRO_fn_impl::get_all_imports() const {
     if (all_imports_valid_) return all_imports_;
 
+    // The kind is asked outside the lock, since it may load its file and so add imports.
+    Imports imports;
+    auto const append = [&imports](char const* name) { AppendImportIfAbsent(imports, name); };
+    ForEachImport(append);
+
     std::lock_guard const lock(imports_mutex_);
     if (!all_imports_valid_) {
-        all_imports_.clear();  // of what a failed attempt left
-        auto const append = [this](char const* name) { AppendImportIfAbsent(all_imports_, name); };
-        ForEachImport(append);
         std::for_each(imports_.begin(), imports_.end(), append);
+        all_imports_ = std::move(imports);
         all_imports_valid_ = true;
     }
     return all_imports_;

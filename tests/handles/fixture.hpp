@@ -30,6 +30,14 @@ struct HandleTest : WorldTest {
     FakeFunction* const f = module->add("f");
 };
 
+/// Runs a hook for each rebind notice.
+struct Rebinds : gdPathNotification {
+    explicit Rebinds(std::function<void()> hook) : hook(std::move(hook)) {}
+    void function_rebind_notification(Gfh_GANTRO_fn*) override { hook(); }
+
+    std::function<void()> hook;
+};
+
 /// A hook that raises the error `id`.
 inline auto raises(char const* id) {
     return [id](auto&&...) { host::fail(id, "on purpose"); };

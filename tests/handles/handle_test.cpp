@@ -6,14 +6,6 @@
 namespace test {
 namespace {
 
-/// Runs a hook for each rebind notice.
-struct Rebinds : gdPathNotification {
-    explicit Rebinds(std::function<void()> hook) : hook(std::move(hook)) {}
-    void function_rebind_notification(Gfh_GANTRO_fn*) override { hook(); }
-
-    std::function<void()> hook;
-};
-
 std::vector<std::string> texts(std::vector<char const*> const& names) {
     return {names.begin(), names.end()};
 }
@@ -121,6 +113,19 @@ TEST_F(HandleTest, InheritedImportsComeFirstAndAreReadOncePerErasure) {
 
     heir->erase_imports();
     EXPECT_THAT(texts(heir->get_imports(true)), ElementsAre("q.x"));
+}
+
+TEST_F(HandleTest, AKindMayAddImportsWhileItIsAskedForTheInheritedOnes) {
+    struct Lazy : FakeFunction {
+        using FakeFunction::FakeFunction;
+        void ForEachImport(std::function<void(char const*)> const& visit) const override {
+            get_LoadModule()->load();
+            visit("p.inherited");
+        }
+    };
+    auto* lazy = new Lazy(module, index("lazy"));
+    module->on_load = [&] { lazy->add_import("p.own"); };
+    EXPECT_THAT(texts(lazy->get_imports(true)), ElementsAre("p.inherited", "p.own"));
 }
 
 TEST_F(HandleTest, ABreakpointCanStandOnlyAtTheEntry) {
