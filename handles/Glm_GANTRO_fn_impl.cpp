@@ -3,7 +3,7 @@
 
 #include <algorithm>
 #include <boost/core/noncopyable.hpp>
-#include <iterator>
+#include <exception>
 #include <utility>
 
 #include "dispatcher/erase_last.hpp"
@@ -26,9 +26,18 @@ private:
 
 using Listeners = std::vector<std::shared_ptr<IGlmUnloadEventListener>>;
 
+/// The module has forgotten these listeners, so one that fails must not cost the others their only
+/// notice. The first error is raised at the end.
 void TellNewestFirst(Listeners const& listeners, void (IGlmUnloadEventListener::*notice)()) {
-    std::for_each(listeners.rbegin(), listeners.rend(),
-                  [notice](auto const& listener) { (*listener.*notice)(); });
+    std::exception_ptr first_error;
+    for (auto listener = listeners.rbegin(); listener != listeners.rend(); ++listener) {
+        try {
+            (**listener.*notice)();
+        } catch (...) {
+            if (!first_error) first_error = std::current_exception();
+        }
+    }
+    if (first_error) std::rethrow_exception(first_error);
 }
 
 }  // namespace
@@ -91,7 +100,11 @@ void Glm_GANTRO_fn_impl::unload() {
         load_state_ = NotLoaded;
         post_load_pending_ = false;
     }
-    if (delete_after_unload_) delete this;
+    if (!delete_after_unload_) return;
+    if (use_count_ > 0)
+        clear_pending_ = deletion_waits_ = true;  // open frames still need their functions
+    else
+        delete this;
 }
 
 bool Glm_GANTRO_fn_impl::clear() {
@@ -105,7 +118,11 @@ bool Glm_GANTRO_fn_impl::clear() {
 }
 
 void Glm_GANTRO_fn_impl::check_unload() {
-    if (clear_pending_ && get_lock_count() == 0 && use_count_ == 0) unload();
+    if (!clear_pending_ || get_lock_count() != 0 || use_count_ != 0) return;
+    if (deletion_waits_ && load_state_ == NotLoaded)
+        delete this;
+    else
+        unload();
 }
 
 void Glm_GANTRO_fn_impl::decrement_use_count() {

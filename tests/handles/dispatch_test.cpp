@@ -67,10 +67,12 @@ TEST_F(DispatchTest, AnErrorAtAnyStepLeavesNothingOpen) {
         for (Gfh_GANTRO_fn* function : std::initializer_list<Gfh_GANTRO_fn*>{f, file->main}) {
             function->set_breakpoint("", "c");
             for (char const* name :
-                 {"load", "stop c", "push", "enter", "call", "nan check", "nan stop"}) {
+                 {"load", "stop c", "push", "enter", "call", "output", "nan check", "nan stop"}) {
                 SCOPED_TRACE(failing = name);
                 EXPECT_TRUE(function->get_LoadModule()->clear());
-                EXPECT_EQ(error_of([&] { call(function, 0); }).text, name);
+                int const nout = failing == "output";  // which the function does not give
+                EXPECT_EQ(error_of([&] { call(function, nout); }).id,
+                          nout ? "GANTRO:legacy_two_part:unassignedOutputs" : "test:step");
                 EXPECT_EQ(function->get_use_count(), 0);
                 EXPECT_EQ(function->get_LoadModule()->get_use_count(), 0);
                 EXPECT_EQ(depth, 0);
@@ -183,6 +185,16 @@ TEST_F(DispatchTest, AModuleMayDeleteItselfDuringItsOwnCall) {
     EXPECT_EQ(printed(call(f, 1)[0].get()), "7");
     EXPECT_FALSE(is_listed(module));
     EXPECT_TRUE(lookup("f")->is_error());
+}
+
+TEST_F(DispatchTest, AModuleUnloadedDuringItsOwnCallIsDeletedOnlyAfterIt) {
+    f->on_call = [&](auto...) {
+        module->delete_on_unload();
+        module->unload();
+        EXPECT_TRUE(is_listed(module));
+    };
+    call(f, 0);
+    EXPECT_FALSE(is_listed(module));
 }
 
 TEST_F(DispatchTest, AModuleClearedAtABreakpointIsLoadedAgain) {

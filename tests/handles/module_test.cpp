@@ -114,6 +114,15 @@ TEST_F(ModuleTest, ListenersHearOnceNewestFirst) {
     EXPECT_THAT(events, ElementsAre("b unloaded", "a unloaded"));
 }
 
+TEST_F(ModuleTest, AListenerThatFailsKeepsTheNoticeFromNoOther) {
+    Glm_LoadModuleClient const client(module);
+    listen("second")->hear = raises("test:second");
+    listen("first")->hear = raises("test:first");
+    module->load();
+    EXPECT_EQ(error_of([&] { module->clear(); }).id, "test:first");
+    EXPECT_EQ(client.get_LoadModule(), nullptr);
+}
+
 TEST_F(ModuleTest, DeletionTakesTheHandlesLastFirstAndThenTellsTheListeners) {
     struct Notification : gdPathNotification {
         void function_delete_notification(Gfh_GANTRO_fn* function) override {

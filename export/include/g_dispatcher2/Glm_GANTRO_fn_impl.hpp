@@ -41,7 +41,7 @@ public:
         if (load_state_ != Loaded) load_now();
     }
     void unload_gf() override {}
-    /// The module deletes itself at the end of its next unload.
+    /// The module deletes itself after its next unload, as soon as none of its functions runs.
     void delete_on_unload() override { clear_pending_ = delete_after_unload_ = true; }
     void unload() override;
     void check_unload() override;
@@ -112,6 +112,7 @@ private:
     bool is_private_ = false;
     bool clear_pending_ = false;
     bool delete_after_unload_ = false;
+    bool deletion_waits_ = false;  // unloaded during a call, and to go when that ends
     bool unloading_ = false;
     std::vector<Gfh_GANTRO_fn*> handles_;
     LoadState load_state_ = NotLoaded;
