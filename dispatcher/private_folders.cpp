@@ -13,7 +13,7 @@ void Gdispatcher::update_new_private_directory(IPathEntry const& entry) {
     char16_t const* const hdir =
         unicode_names->insert(Brennvik::PathManagement::GetStringFromIRI(parent));
     for (Glm_file* module : folder_modules[hdir]) {
-        if (!module->is_loaded()) continue;
+        if (!module->is_loaded() && !module->is_loading()) continue;
         module->detach_PrivatesTuple();
         module->attach_PrivatesTuple(true);
     }

@@ -35,15 +35,25 @@ void GPrivatesTuple::clear() {
 }
 
 void GPrivatesTuple::complete_for(int funcidx) {
-    while (true) {
-        if (state_ == PrivateTableState::Empty) populate();
-        if (state_ == PrivateTableState::Filling || !is_postponed(funcidx)) return;
+    if (!needs_fill() && state_ != PrivateTableState::Filling && is_postponed(funcidx))
+        try_again(funcidx);
+    if (needs_fill()) populate();
+}
 
-        std::vector<File> const files = postponed_;
-        for (File const& file : files)
-            if (file.funcidx == funcidx && enter_file(file.path)) break;
-        std::erase_if(postponed_, [funcidx](File const& file) { return file.funcidx == funcidx; });
+bool GPrivatesTuple::needs_fill() const {
+    return state_ == PrivateTableState::Empty ||
+           (state_ == PrivateTableState::FilledIncomplete && dispatcher_->caching);
+}
+
+void GPrivatesTuple::try_again(int funcidx) {
+    std::vector<File> const files = postponed_;  // making a handle may change the list
+    for (File const& file : files) {
+        if (file.funcidx != funcidx) continue;
+        if (enter_file(file.path)) break;
+        if (state_ == PrivateTableState::Filled && may_give_handle_later(file.path))
+            state_ = PrivateTableState::FilledIncomplete;
     }
+    std::erase_if(postponed_, [funcidx](File const& file) { return file.funcidx == funcidx; });
 }
 
 void GPrivatesTuple::populate() {
@@ -82,7 +92,7 @@ bool GPrivatesTuple::enter_files(Failures& failures) {
             continue;
         }
         try {
-            if (!enter_file(path) && !dispatcher_->caching) complete = false;
+            if (!enter_file(path) && may_give_handle_later(path)) complete = false;
         } catch (...) {
             if (!failures.first_error) failures.first_error = std::current_exception();
             failures.paths.push_back(path);
@@ -103,6 +113,11 @@ bool GPrivatesTuple::enter_file(char16_t const* path) {
     function->privates_ = this;
     for (int alias : dispatcher_->get_aliases(funcidx)) add(alias, function);
     return true;
+}
+
+/// Caching off keeps a kind's library from loading, and a module may still be making its handle.
+bool GPrivatesTuple::may_give_handle_later(char16_t const* path) const {
+    return !dispatcher_->caching || dispatcher_->file_modules.contains(path);
 }
 
 void GPrivatesTuple::postpone(char16_t const* path) {
@@ -140,9 +155,7 @@ std::vector<char16_t const*> GPrivatesTuple::search(std::u16string const& name,
 void GPrivatesTuple::get_privates(int funcidx, std::vector<Gfh_GANTRO_fn*>& handles,
                                   std::vector<char16_t const*>& paths) const {
     bool const wants_all = funcidx == 0;
-    if (!wants_all && state_ != PrivateTableState::Empty && !find(funcidx) &&
-        !is_postponed(funcidx))
-        return;
+    if (!wants_all && !needs_fill() && !find(funcidx) && !is_postponed(funcidx)) return;
 
     std::u16string const name = wants_all ? u"" : dispatcher_->get_unicodefuncname(funcidx);
     std::size_t const size_before = paths.size();

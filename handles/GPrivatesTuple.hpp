@@ -17,7 +17,7 @@ enum class PrivateTableState : std::uint32_t {
     Empty = 0,
     Filling = 1,
     Filled = 2,
-    FilledIncomplete = 3,  ///< with caching off, some file gave no handle
+    FilledIncomplete = 3,  ///< some file gave no handle, but may give one later
 };
 
 /// The functions of one private folder, found by one search when they are first needed.
@@ -41,8 +41,9 @@ public:
         return entry == functions_.end() ? nullptr : entry->second;
     }
     /// Whether `find` can answer every name without `complete_for` being called first.
-    bool is_ready() const { return state_ != PrivateTableState::Empty && postponed_.empty(); }
-    /// Fills an empty table, and tries again the files of this name that failed.
+    bool is_ready() const { return state_ == PrivateTableState::Filled && postponed_.empty(); }
+    /// Fills an empty table, or an incomplete one while caching is on, and tries again the files of
+    /// this name that failed.
     void complete_for(int funcidx);
 
     /// Both leave an index that is present alone.
@@ -74,8 +75,11 @@ private:
 
     std::vector<char16_t const*> search(
         std::u16string const& name, Brennvik::PathManagement::FilenameMatchingPolicy policy) const;
+    bool needs_fill() const;
+    void try_again(int funcidx);
     bool enter_files(Failures& failures);
     bool enter_file(char16_t const* path);
+    bool may_give_handle_later(char16_t const* path) const;
     void postpone(char16_t const* path);
     bool is_postponed(int funcidx) const;
     bool has_own_entry(int funcidx) const;

@@ -49,9 +49,13 @@ Gfh_file::Gfh_file(Gdispatcher* dispatcher, Glm_file* module, Gfh_file* parent, 
     : Gfh_GANTRO_fn_impl(dispatcher, module, parent, funcidx, typeidx, is_public, is_static,
                          is_first, 0),
       is_class_part_(IsClassPart(Gfh_GANTRO_fn_impl::get_hfuncname())) {
+    if (parent) return;
     char16_t const* const path = module->get_hFullPath();
-    if (!parent && !gdIsFilelessPath(path))
-        set_valid_extension(HasRegisteredExtension(*dispatcher, path));
+    if (!gdIsFilelessPath(path)) set_valid_extension(HasRegisteredExtension(*dispatcher, path));
+
+    // The host heard of this function before it joined its module, so a lookup that the host made
+    // then has passed the file over.
+    dispatcher->clear_FuncidxTuple(Gfh_GANTRO_fn_impl::get_funcidx(), Gdispatcher::Silent);
 }
 
 Gfh_file::~Gfh_file() {

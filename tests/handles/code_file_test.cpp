@@ -39,6 +39,31 @@ TEST_F(CodeFileTest, AModuleRemovesOnlyItsOwnEntry) {
     EXPECT_FALSE(dispatcher().file_modules.contains(intern(upath("f.g"))));
 }
 
+TEST_F(CodeFileTest, ALookupWhileAFunctionIsBeingMadeDoesNotHideItForGood) {
+    for (char const* name : {"a/f.g", "b/f.g", "b/F.g"}) write(name);
+    set_path("a:b");
+    function("b/f.g");
+    dispatcher().cache_add(index("F"), {}, function("b/F.g"));
+    std::string seen;
+    dispatcher().takeOwnershipOfPathNotification(new Rebinds([&] { seen = file_of(lookup("f")); }));
+
+    function("a/f.g");
+    ASSERT_EQ(seen, "b/f.g");
+    EXPECT_EQ(file_of(lookup("f")), "a/f.g");
+    stop();
+}
+
+TEST_F(CodeFileTest, APrivateFolderThatComesWhileTheFileIsReadIsSeen) {
+    write("a/f.g");
+    set_path("a");
+    auto* module = file("a/f.g");
+    module->on_load = [&] {
+        write("a/private/helper.g");
+        dispatcher().GetMainSearchPathManager().Refresh(true);
+    };
+    EXPECT_EQ(file_of(lookup("helper", module->main)), "a/private/helper.g");
+}
+
 TEST_F(CodeFileTest, TheMainFunctionIsRunningWhileTheFileIsRead) {
     auto* module = file("f.g");
     module->on_load = [&] {

@@ -170,6 +170,41 @@ TEST_F(PrivateTableTest, AFileWithoutAHandleLeavesTheTableIncompleteOnlyWithCach
     }
 }
 
+TEST_F(PrivateTableTest, AFilePassedOverWithCachingOffIsFoundOnceItIsOn) {
+    prepare({"f.w"});
+    on_create = [&](auto&) { return dispatcher().caching; };
+    dispatcher().caching = false;
+    EXPECT_EQ(hidden("f"), "none");
+    dispatcher().caching = true;
+    EXPECT_THAT(all_hidden(index("f")), ElementsAre("earlier", "f.w"));
+    EXPECT_EQ(hidden("f"), "f.w");
+}
+
+TEST_F(PrivateTableTest, AFailedFileIsNotGivenUpByAnAttemptWithCachingOff) {
+    prepare({"f.w"});
+    on_create = [&](auto&) {
+        if (dispatcher().caching) host::fail("test:create", "no library");
+        return false;
+    };
+    for (bool caching : {true, false, true}) {
+        dispatcher().caching = caching;
+        EXPECT_EQ(error_of([&] { hidden("f"); }).id, caching ? "test:create" : "");
+    }
+}
+
+TEST_F(PrivateTableTest, AFillWhileAFunctionIsBeingMadeDoesNotHideItForGood) {
+    write("a/f.g");
+    prepare({"f.g"});
+    lookup("f");
+    std::string seen;
+    dispatcher().takeOwnershipOfPathNotification(new Rebinds([&] { seen = hidden("f"); }));
+
+    function("a/private/f.g");
+    ASSERT_EQ(seen, "none");
+    EXPECT_EQ(hidden("f"), "f.g");
+    stop();
+}
+
 TEST_F(PrivateTableTest, TheTestHookSwapsInATableAsItStands) {
     write("b/g.g");
     write("b/private/h.g");
