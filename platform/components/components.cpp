@@ -8,14 +8,12 @@
 
 #include "platform/context/context.hpp"
 #include "platform/errors/raise.hpp"
-#include "platform/search_path/path_events.hpp"
 #include "platform/text/convert.hpp"
 
 namespace Brennvik::GantroComponents {
 namespace {
 
 using PathManagement::IPathFactory;
-using PathManagement::PathEntries;
 using PathManagement::PathEntryPtr;
 using PathManagement::PathEntryType;
 using PathManagement::PathPtr;
@@ -37,19 +35,18 @@ public:
 
     PathPtr GetPath(int scope) const override { return paths_.at(scope); }
 
-    void ListFolders(IPathFactory& factory, Notification& warnings) {
+    /// Answers whether a folder or a file came or went since the last time.
+    bool ListFolders(IPathFactory& factory, Notification& warnings) {
         paths_ = {factory.CreatePath(descriptor.internal_folders, warnings),
                   factory.CreatePath(descriptor.public_folders, warnings)};
-    }
-
-    /// Leaves the listings that are there already as they are.
-    void AddListingsTo(Listings& listings) const {
+        Listings const previous = std::exchange(listings_, {});
         for (PathPtr const& path : paths_) {
             path->ForEachEntry(kEntryKinds, [&](PathEntryPtr const& entry) {
-                listings.try_emplace(entry, entry->GetFileNames());
+                listings_.try_emplace(entry, entry->GetFileNames());
                 return false;
             });
         }
+        return listings_ != previous;
     }
 
     /// The length of the innermost of the component's folders at or above `folder`, or 0.
@@ -69,6 +66,7 @@ public:
 
 private:
     std::array<PathPtr, 2> paths_;  // by Scope
+    Listings listings_;
 };
 
 using ComponentPtr = std::shared_ptr<Component>;
@@ -82,7 +80,6 @@ public:
         auto component = std::make_shared<Component>(descriptor);
         Notification warnings;
         component->ListFolders(*paths_, warnings);
-        component->AddListingsTo(announced_);
         if (Find(descriptor.name)) events_->notify(ComponentsWillBeReregisteredEvent());
 
         if (ComponentPtr const replaced = Find(descriptor.name)) {
@@ -109,22 +106,11 @@ public:
 
     void Refresh() override {
         Notification already_issued;
-        Listings const previous = std::exchange(announced_, {});
+        bool changed = false;
         for (ComponentPtr const& component : components_) {
-            component->ListFolders(*paths_, already_issued);
-            component->AddListingsTo(announced_);
+            changed |= component->ListFolders(*paths_, already_issued);
         }
-
-        PathEntries added, altered;
-        for (auto const& [entry, files] : announced_) {
-            if (!previous.contains(entry)) added.push_back(entry);
-        }
-        for (auto const& [entry, files] : previous) {
-            if (entry->GetFileNames() != files) altered.push_back(entry);
-        }
-        if (added.empty() && altered.empty()) return;
-        AnnouncePrivateFolders(std::move(added), std::move(altered));
-        events_->notify(ComponentsStatusHaveBeenChangedEvent());
+        if (changed) events_->notify(ComponentsStatusHaveBeenChangedEvent());
     }
 
     std::vector<ComponentRangeIdentifier> GetEnabledComponents() const override {
@@ -158,23 +144,6 @@ public:
     }
 
 private:
-    /// Components are searched afresh each time, but what a private folder holds is remembered
-    /// until a path event names it.
-    void AnnouncePrivateFolders(PathEntries added, PathEntries altered) const {
-        auto const is_other_kind = [](PathEntryPtr const& entry) {
-            return entry->GetType() != PathEntryType::PrivateFolder;
-        };
-        std::erase_if(added, is_other_kind);
-        std::erase_if(altered, is_other_kind);
-        if (!added.empty()) {
-            events_->notify(PathManagement::PathWillBeChangedEvent({}));
-            events_->notify(PathManagement::PathHasBeenChangedEvent(std::move(added), {}));
-        }
-        if (!altered.empty()) {
-            events_->notify(PathManagement::PathHasBeenRefreshedEvent(std::move(altered)));
-        }
-    }
-
     ComponentPtr Get(std::u16string const& name) const {
         if (ComponentPtr component = Find(name)) return component;
         throw std::invalid_argument("No component is named \"" + tq::i18n::to_string(name) + '"');
@@ -183,7 +152,6 @@ private:
     boost::shared_ptr<EventMgr> events_;
     std::shared_ptr<IPathFactory> paths_;
     std::vector<ComponentPtr> components_;
-    Listings announced_;
 };
 
 using RegistryPtr = std::shared_ptr<ComponentRegistry const>;

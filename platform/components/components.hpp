@@ -76,8 +76,7 @@ public:
     /// A disabled component claims nothing and is never searched.
     virtual void SetEnabled(std::u16string const& name, bool enabled) = 0;
     /// Lists every component's folders again. When a file came or went it publishes a change of
-    /// status, after path events for the private folders concerned. Each refresh of the path calls
-    /// it.
+    /// status. Each refresh of the path calls it.
     virtual void Refresh() = 0;
 
     /// In the order of registration.

@@ -58,17 +58,21 @@ Entry::Ptr EntryTable::Open(AbsoluteIRI const& spelling, Notification& warnings)
     return entry;
 }
 
+std::vector<Entry::Ptr> EntryTable::GetAll() const {
+    std::vector<Entry::Ptr> all;
+    for (auto const& row : entries_) all.push_back(row.second);
+    return all;
+}
+
 void EntryTable::UpdateAll(bool complete) {
-    // An update may add to the table, so the walk is over a copy.
-    std::vector<Entry*> known;
-    for (auto const& row : entries_) known.push_back(row.second.get());
     Notification unheard;
     Pass const pass{++passes_, complete, unheard};
-    for (Entry* entry : known) Update(*entry, pass);
+    for (Entry::Ptr const& entry : GetAll()) Update(*entry, pass);
 
     // The index does not point at these, since they have no files.
     std::erase_if(entries_, [](auto const& row) {
-        return row.second->failure_ && row.second.use_count() == 1;
+        Entry::Ptr const& entry = row.second;
+        return entry->failure_ && entry->news_ == Entry::News::None && entry.use_count() == 1;
     });
 }
 
@@ -78,8 +82,11 @@ Entry::Ptr EntryTable::FindOrAdd(AbsoluteIRI const& spelling) {
 }
 
 void EntryTable::Update(Entry& entry, Pass const& pass) {
-    if (std::exchange(entry.last_pass_, pass.number) == pass.number) return;
-    if (pass.complete || !IsProvenCurrent(entry.listing_, entry.location_)) Read(entry);
+    if (entry.last_pass_ == pass.number) return;
+    bool const is_new = std::exchange(entry.last_pass_, pass.number) == 0;
+    if (pass.complete || !IsProvenCurrent(entry.listing_, entry.location_)) {
+        if (Read(entry) && !is_new) entry.AddNews(Entry::News::Changed);
+    }
 
     // A private folder that has gone is still asked for its files, and must have none.
     for (Entry::Ptr const& former : entry.special_folders_) Update(*former, pass);
@@ -94,23 +101,29 @@ void EntryTable::Update(Entry& entry, Pass const& pass) {
             special_folders.push_back(std::move(inner));
         }
     }
+    bool const had_private_folder = entry.GetPrivateFolder() != nullptr;
     entry.special_folders_ = std::move(special_folders);
+    if (!is_new && !had_private_folder && entry.GetPrivateFolder()) {
+        entry.special_folders_.front()->AddNews(Entry::News::Came);
+    }
 }
 
-void EntryTable::Read(Entry& entry) {
+bool EntryTable::Read(Entry& entry) {
+    bool changed = false;
     Listing listing;
     try {
         listing = ReadListing(entry.location_);
         entry.failure_.reset();
     } catch (vfs::Exception const& error) {
-        if (!entry.failure_) entry.has_news_ = true;
+        changed = !entry.failure_;
         entry.failure_ = error.what();
     }
     if (listing.files != entry.listing_.files) {
-        entry.has_news_ = true;
+        changed = true;
         Reindex(entry, Entry::IndexByStem(listing.files));
     }
     entry.listing_ = std::move(listing);
+    return changed;
 }
 
 void EntryTable::Reindex(Entry& entry, Entry::StemIndex stems) {

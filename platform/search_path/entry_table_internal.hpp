@@ -22,6 +22,8 @@ public:
     Entry::Ptr FindResolved(AbsoluteIRI const& folder) const;
     /// The entries with a file of this stem in any letter case, in no particular order.
     std::span<Entry const* const> WithStem(std::u16string_view stem) const;
+    /// In no particular order.
+    std::vector<Entry::Ptr> GetAll() const;
 
     /// The entry of a folder under its one spelling, brought up to date with all that it brings.
     /// The special folders that cannot be read are named in `warnings`. Raises vfs::Exception when
@@ -40,7 +42,8 @@ private:
 
     Entry::Ptr FindOrAdd(AbsoluteIRI const& spelling);
     void Update(Entry& entry, Pass const& pass);
-    void Read(Entry& entry);
+    /// Answers whether the files changed or the folder has become unreadable.
+    bool Read(Entry& entry);
     void Reindex(Entry& entry, Entry::StemIndex stems);
 
     std::unordered_map<std::u16string, Entry::Ptr> entries_;

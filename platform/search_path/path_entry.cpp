@@ -59,7 +59,7 @@ std::unique_ptr<PathItem> Entry::FindItem(std::u16string_view stem,
 
 void Entry::MarkOutOfDate() {
     listing_.proof.reset();
-    has_news_ = true;
+    AddNews(News::Changed);
 }
 
 Entry::StemIndex Entry::IndexByStem(std::vector<FileName> const& files) {

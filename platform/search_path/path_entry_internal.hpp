@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -16,6 +17,13 @@ bool NamesMatch(std::u16string_view wanted, std::u16string_view actual,
 class Entry final : public IPathEntry {
 public:
     using Ptr = std::shared_ptr<Entry>;
+
+    /// What has happened to a folder since it was first read. A later one includes an earlier one.
+    enum class News {
+        None,
+        Changed,  ///< its files changed, or it was marked out of date
+        Came,     ///< it is a private folder whose parent was read without it
+    };
 
     explicit Entry(AbsoluteIRI location)
         : location_(std::move(location)), type_(TypeOfFolder(location_.getName())) {}
@@ -38,9 +46,8 @@ public:
 
     /// Has the folder read again at its next update, and then announced.
     void MarkOutOfDate();
-    /// Whether the files changed, or the entry was marked, since this was last asked. Whoever
-    /// updates an entry, the news waits here for the path manager to publish it.
-    bool TakeNews() { return std::exchange(has_news_, false); }
+    /// Whoever updates an entry, the news waits here for the path manager to publish it.
+    News TakeNews() { return std::exchange(news_, News::None); }
 
 private:
     friend class EntryTable;
@@ -48,6 +55,7 @@ private:
     /// Positions in the listing's files, by their stem in lower case.
     using StemIndex = std::map<std::u16string, std::vector<std::size_t>>;
     static StemIndex IndexByStem(std::vector<FileName> const& files);
+    void AddNews(News news) { news_ = std::max(news_, news); }
 
     AbsoluteIRI location_;
     PathEntryType type_;
@@ -55,7 +63,7 @@ private:
     StemIndex stems_;
     std::vector<Ptr> special_folders_;
     std::optional<std::string> failure_;
-    bool has_news_ = false;
+    News news_ = News::None;
     std::uint64_t last_pass_ = 0;
 };
 

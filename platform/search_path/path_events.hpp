@@ -1,4 +1,5 @@
-// What the path manager publishes. The lists hold entries of every kind.
+// What the path manager publishes. The lists hold entries of every kind, and in a refresh also
+// private folders that are not on the path.
 #pragma once
 
 #include <utility>

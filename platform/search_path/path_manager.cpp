@@ -49,12 +49,16 @@ PathEntries Reordered(Path const& before, Path const& after) {
     return entries;
 }
 
-/// Takes the news of every entry. An added one needs no second announcement.
+/// Takes the news of the entries of both paths. One that comes or goes needs no second
+/// announcement.
 PathEntries TakeRefreshed(Path const& before, Path const& after) {
     PathEntries entries;
     for (Entry::Ptr const& entry : after.GetAllEntries()) {
-        if (entry->TakeNews() && before.PositionOf(entry.get())) entries.push_back(entry);
+        if (entry->TakeNews() != Entry::News::None && before.PositionOf(entry.get())) {
+            entries.push_back(entry);
+        }
     }
+    for (Entry::Ptr const& entry : before.GetAllEntries()) entry->TakeNews();
     return entries;
 }
 
@@ -111,14 +115,16 @@ public:
         for (Entry::Ptr const& entry : path_->GetAllEntries()) {
             if (entry->GetType() == PathEntryType::Folder) plain_folders.push_back(entry);
         }
-        for (PathEntryPtr const& refreshed :
-             Publish(std::make_shared<Path>(table_, plain_folders))) {
-            AbsoluteIRI const& folder = refreshed->GetLocation();
+        PathEntries const refreshed = Publish(std::make_shared<Path>(table_, plain_folders));
+        PublishPrivateFoldersOffThePath();
+        registry_->Refresh();
+
+        for (PathEntryPtr const& entry : refreshed) {
+            AbsoluteIRI const& folder = entry->GetLocation();
             if (auto const& failure = table_->Find(folder)->GetFailure()) {
                 gxWarningMsgId(CannotReadFolder(folder, *failure));
             }
         }
-        registry_->Refresh();
     }
 
 private:
@@ -142,6 +148,25 @@ private:
         }
         if (!refreshed.empty()) events_->notify(PathHasBeenRefreshedEvent(refreshed));
         return refreshed;
+    }
+
+    /// A loaded function sees its private folder wherever it lies, and what that holds is
+    /// remembered until an event names it. Other folders off the path are searched afresh each
+    /// time.
+    void PublishPrivateFoldersOffThePath() {
+        PathEntries added, refreshed;
+        for (Entry::Ptr const& entry : table_->GetAll()) {
+            if (path_->PositionOf(entry.get())) continue;
+            Entry::News const news = entry->TakeNews();
+            if (news != Entry::News::None && entry->GetType() == PathEntryType::PrivateFolder) {
+                (news == Entry::News::Came ? added : refreshed).push_back(entry);
+            }
+        }
+        if (!added.empty()) {
+            events_->notify(PathWillBeChangedEvent({}));
+            events_->notify(PathHasBeenChangedEvent(std::move(added), {}));
+        }
+        if (!refreshed.empty()) events_->notify(PathHasBeenRefreshedEvent(std::move(refreshed)));
     }
 
     std::shared_ptr<EntryTable> table_ = EntryTable::Current();

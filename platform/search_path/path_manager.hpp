@@ -59,7 +59,8 @@ public:
     /// Brings every listing up to date. Special folders that came or went are published as a change
     /// of the path, folders whose listing changed as refreshed. With `complete`, no time stamp is
     /// trusted and every folder is read again. A plain folder that has gone keeps its place, empty,
-    /// with a warning. Entries that are not on the path are updated too, but not published.
+    /// with a warning. Entries that are not on the path are updated too; of these only the private
+    /// folders are published, as added when they came and as refreshed when they changed or went.
     virtual void Refresh(bool complete) = 0;
 
     virtual searchspace::SearchSpace& GetSearchSpace() = 0;

@@ -135,6 +135,35 @@ TEST_F(InvalidationTest, PrivateTableFilledOffThePathIsDroppedWhenItsFolderComes
     EXPECT_EQ(file_of(lookup("helper", caller)), "a/private/helper.g");
 }
 
+TEST_F(InvalidationTest, RefreshReachesThePrivateFolderOfAFunctionOffThePath) {
+    write("never/caller.g");
+    write("left/caller.g");
+    set_path("left");
+    function("left/caller.g")->get_LoadModule()->load();
+    set_path("");
+
+    for (std::string const folder : {"never", "left"}) {
+        Gfh_GANTRO_fn* const caller = function(folder + "/caller.g");
+        caller->get_LoadModule()->load();
+        auto const after_refresh = [&](char const* name) {
+            refresh();
+            return file_of(lookup(name, caller));
+        };
+        for (char const* name : {"first", "second"}) {
+            EXPECT_EQ(after_refresh(name), "error");
+            std::string const file = folder + "/private/" + name + ".g";
+            write(file);
+            EXPECT_EQ(after_refresh(name), file);
+        }
+        remove(folder + "/private/first.g");
+        EXPECT_EQ(after_refresh("first"), "error");
+        remove(folder + "/private");
+        EXPECT_EQ(after_refresh("second"), "error");
+        write(folder + "/private/first.g");
+        EXPECT_EQ(after_refresh("first"), folder + "/private/first.g");
+    }
+}
+
 TEST_F(InvalidationTest, RefreshSparesUnchangedFilesOnlyWithTheHostsStack) {
     for (bool const stacks : {true, false}) {
         stop();

@@ -374,21 +374,28 @@ TEST_F(SearchPathTest, NoListingChangeGoesUnannounced) {
     EXPECT_THAT(refresh(), ElementsAre("added a/@C", "refreshed a"));
 }
 
-TEST_F(SearchPathTest, EntriesOffThePathAreRefreshedWithoutBeingPublished) {
-    write({"component/old.g", "alone/f.g"});
+TEST_F(SearchPathTest, EntriesOffThePathAreRefreshedButOnlyPrivateFoldersArePublished) {
+    write({"component/old.g", "component/private/f.g", "alone/f.g"});
     velmar::core::except::Notification collected;
     PathPtr const other = GetCurrentPathFactory()->CreatePath(all_at({"component"}), collected);
     PathEntryPtr const alone = GetPathEntryFactory()->CreateEntry(at("alone"));
 
     folder.remove("component/old.g");
-    write({"component/new.g", "alone/private/helper.g"});
+    write({"component/new.g", "component/@C/f.g", "alone/private/helper.g"});
 
-    EXPECT_THAT(refresh(), IsEmpty());
+    EXPECT_THAT(refresh(), ElementsAre("added alone/private"));
     EXPECT_THAT(other->Find(kKinds, {u"old", kExtensions}, CaseSensitive), IsEmpty());
     EXPECT_THAT(names_of(other->Find(kKinds, {u"new", kExtensions}, CaseSensitive)),
                 ElementsAre("component/new.g"));
     ASSERT_NE(alone->GetPrivateFolder(), nullptr);
     EXPECT_NE(alone->GetPrivateFolder()->FindItem(u"helper", kExtensions, CaseSensitive), nullptr);
+
+    write({"component/private/g.g"});
+    EXPECT_THAT(refresh(), ElementsAre("refreshed component/private"));
+    folder.remove("alone/private");
+    EXPECT_THAT(refresh(), ElementsAre("refreshed alone/private"));
+    EXPECT_THAT(refresh(), IsEmpty());
+    EXPECT_THAT(warnings, IsEmpty());
 }
 
 TEST_F(SearchPathTest, EntriesAtAndAboveANotifiedFolderAreReportedOnce) {
