@@ -16,6 +16,8 @@ constexpr int kScopesAreUserCode = 2;
 constexpr velmar::core::log::Level kTraceLevel = 1;
 
 velmar::core::log::Logger const usage_logger("ruvo_dispatcher");
+/// Known to the host's logging by its name; it receives no lines.
+velmar::core::log::Logger const ruvo_logger("ruvo");
 
 [[gnu::cold, gnu::noinline]] void Record(Gfh_GANTRO_fn& callee) {
     ruvo::logFunctionUsage(callee.getRUVOFullName(nullptr));
