@@ -17,9 +17,20 @@ Gfh_GANTRO_fn* FirstPlainBuiltin(FuncidxTuple const& record) {
     return found == record.publics.end() ? nullptr : *found;
 }
 
-void NotifyOfRebind(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* function) {
-    dispatcher.path_notification->function_rebind_notification(function);
-    function->notify_rebind_event_subscribers();
+/// Tells of `function`, if there is one, and makes the change even when a listener fails: the
+/// handle's public flag has changed already, and no one would ask again.
+template <class Change>
+void NotifyOfRebindBefore(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* function, Change change) {
+    try {
+        if (function) {
+            dispatcher.path_notification->function_rebind_notification(function);
+            function->notify_rebind_event_subscribers();
+        }
+    } catch (...) {
+        change();
+        throw;
+    }
+    change();
 }
 
 }  // namespace
@@ -36,16 +47,13 @@ void Gdispatcher::erase_Builtin(int funcidx) { --RecordOf(*this, funcidx).builti
 
 void Gdispatcher::add_Public(int funcidx, Gfh_GANTRO_fn* function) {
     FuncidxTuple& record = RecordOf(*this, funcidx);
-    if (!use_refresh_notification) {
-        // The newcomer may shadow it.
-        if (Gfh_GANTRO_fn* builtin = FirstPlainBuiltin(record)) NotifyOfRebind(*this, builtin);
-    }
-    record.AddPublic(function);
+    Gfh_GANTRO_fn* const shadowed = use_refresh_notification ? nullptr : FirstPlainBuiltin(record);
+    NotifyOfRebindBefore(*this, shadowed, [&] { record.AddPublic(function); });
 }
 
 void Gdispatcher::erase_Public(int funcidx, Gfh_GANTRO_fn* function) {
-    if (!use_refresh_notification) NotifyOfRebind(*this, function);
-    RecordOf(*this, funcidx).ErasePublic(function);
+    NotifyOfRebindBefore(*this, use_refresh_notification ? nullptr : function,
+                         [&] { RecordOf(*this, funcidx).ErasePublic(function); });
 }
 
 bool Gdispatcher::is_builtin_funcidx(int funcidx) const {

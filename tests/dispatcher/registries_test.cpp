@@ -1,6 +1,7 @@
 #include <boost/signals2.hpp>
 
 #include "dispatcher/BuiltinFolderTable.hpp"
+#include "dispatcher/FuncidxTuple.hpp"
 #include "tests/support/scripted_host.hpp"
 
 namespace {
@@ -11,7 +12,6 @@ using testing::Not;
 
 struct RegistriesTest : test::ScriptedWorldTest {
     Gfh_GANTRO_fn* disp() { return dispatcher().getBuiltinByName(u"disp"); }
-    std::string lang() const { return root.path("toolbox/lang"); }
 };
 
 TEST_F(RegistriesTest, BuiltinsAreCountedAndTheLastGivesTheLocation) {
@@ -85,6 +85,20 @@ TEST_F(RegistriesTest, HostHearsOfAShadowedBuiltinAndOfAWithdrawnFunction) {
     }
 }
 
+TEST_F(RegistriesTest, FailingRebindHookLeavesAFunctionListedExactlyWhileItIsPublic) {
+    auto* module = new test::FakeModule(dispatcher());
+    auto* shadow = module->add("disp", {}, {.is_public = false, .priority = 1});
+    auto const& publics = RecordOf(dispatcher(), index("disp")).publics;
+    listen_for_rebinds();
+    on_rebind = [](Gfh_GANTRO_fn*) { throw std::runtime_error("hook"); };
+
+    EXPECT_THROW(shadow->set_public(true), std::runtime_error);
+    EXPECT_THAT(publics, Contains(shadow));
+    EXPECT_THROW(shadow->set_public(false), std::runtime_error);
+    EXPECT_THROW(module->add("disp"), std::runtime_error);
+    EXPECT_THAT(publics, ElementsAre(disp()));
+}
+
 TEST_F(RegistriesTest, ToolboxLocationIsWhatFollowsTheFirstRootThatHoldsTheFolder) {
     dispatcher().toolbox_roots = {intern(u"/r/tools"), intern(u"/r/tools/a"), intern(u"/s/")};
     std::u16string const deep(5000, u'x');
@@ -112,12 +126,12 @@ TEST_F(RegistriesTest, BuiltinIsAheadOfAFileUnlessThatFolderComesFirst) {
         return dispatcher().isBuiltinAheadOnPath(file, disp());
     };
     Gfh_GANTRO_fn* const f = function("a/f.g");
-    EXPECT_TRUE(is_ahead(lang() + ":a", f));
-    EXPECT_FALSE(is_ahead("a:" + lang(), f));
+    EXPECT_TRUE(is_ahead(lang + ":a", f));
+    EXPECT_FALSE(is_ahead("a:" + lang, f));
     EXPECT_FALSE(is_ahead("a", f));
-    EXPECT_TRUE(is_ahead(lang(), f));
+    EXPECT_TRUE(is_ahead(lang, f));
     EXPECT_TRUE(is_ahead(
-        lang(), dispatcher().create_fh_GANTRO_fn(root.upath("toolbox/lang/beside.g").c_str())));
+        lang, dispatcher().create_fh_GANTRO_fn(root.upath("toolbox/lang/beside.g").c_str())));
 }
 
 }  // namespace

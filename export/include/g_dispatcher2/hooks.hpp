@@ -24,6 +24,8 @@ public:
     virtual void function_clear_notification(Gfh_GANTRO_fn* function);
     /// The handle is about to be deleted with its module. Must not throw.
     virtual void function_delete_notification(Gfh_GANTRO_fn* function);
+    /// A name that meant this handle may now mean another. Also sent from the destructor of a
+    /// public handle, and must not throw then.
     virtual void function_rebind_notification(Gfh_GANTRO_fn* function);
     virtual ~gdPathNotification();
 
