@@ -72,11 +72,18 @@ void CreateOutermostScopes(Gdispatcher& dispatcher) {
     dispatcher.base_class_context_tracker = new ClassContextTracker(0, false, &dispatcher);
 }
 
+/// Teardown has no one to report to, and one module's failure must not cost the others their turn.
+template <class Step>
+void IgnoringErrors(Step step) noexcept try {
+    step();
+} catch (...) {
+}
+
 /// Newest first. An unload may delete its own module, or make or delete others.
 void DeleteModules(std::vector<Glm_GANTRO_fn*> const& modules) {
     while (!modules.empty()) {
         Glm_GANTRO_fn* const last = modules.back();
-        last->unload();
+        IgnoringErrors([last] { last->unload(); });
         if (!modules.empty() && modules.back() == last) delete last;
     }
 }
@@ -164,7 +171,7 @@ Gdispatcher::~Gdispatcher() {
     logger = &gdlogDefault;
     if (path_notification != &gdpnDefault) delete std::exchange(path_notification, &gdpnDefault);
 
-    cleanupAllFcns();
+    IgnoringErrors([this] { cleanupAllFcns(); });
     object_system->DetachDispatcher();
     DeleteModules(load_modules);
 

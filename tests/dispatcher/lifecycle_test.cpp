@@ -178,6 +178,16 @@ TEST_F(LifecycleTest, TeardownSilencesTheHostsHooksFirst) {
     EXPECT_TRUE(silenced);
 }
 
+TEST_F(LifecycleTest, TeardownGoesOnPastAModuleThatFailsToUnload) {
+    auto made = configured();
+    witness(*made);
+    witness(*made)->on_unload = [] { throw std::runtime_error("unload"); };
+    witness(*made);
+    made.reset();
+    EXPECT_THAT(current_at_unload, ElementsAre(true, true));
+    EXPECT_EQ(Gdispatcher::getDispatcher(), nullptr);
+}
+
 TEST_F(LifecycleTest, EveryModuleIsUnloadedBeforeItIsDeletedNewestFirst) {
     // Loaded as the class system detaches, these escape the sweep that teardown begins with.
     struct LateLoader : CountingClasses {

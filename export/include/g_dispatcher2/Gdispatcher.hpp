@@ -106,6 +106,7 @@ public:
                 gdLogging* logger);
     /// For unit tests: sets up the host's services and configures itself.
     Gdispatcher(IGObjectSystem& object_system, gdLogging* logger, bool parse_probe);
+    /// Unloads and deletes every module, also when the unload of one fails.
     ~Gdispatcher() override;
 
     /// Registers the builtins of `platform_folder` (null: the install root's "bin"), except the
