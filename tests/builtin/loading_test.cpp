@@ -40,7 +40,6 @@ TEST_F(LoadingTest, FirstCallLoadsTheLibraryAndAReloadRepeatsOnlyItsInitialisati
     EXPECT_THAT(take_events(), ElementsAre("terminate", "initialize", "constructor a", "call f"));
     EXPECT_EQ(module.get_lock_count(), 1);
 
-    dispatcher().cleanupAllFcns();
     stop();
     EXPECT_THAT(take_events(), ElementsAre("terminate"));
 }
@@ -54,6 +53,21 @@ TEST_F(LoadingTest, TerminationThatFailsIsNotRepeated) {
     EXPECT_THROW(dispatcher().cleanupAllFcns(), std::runtime_error);
     stop();
     EXPECT_THAT(take_events(), ElementsAre("terminate"));
+}
+
+TEST_F(LoadingTest, FinalSweepTerminatesALoadedLibraryOnceAndDoesNotUnloadIt) {
+    add_library("lib", {.functions = {Function("f")}});
+    add_library("unused", {.functions = {Function("g")}});
+    run("f");
+    take_events();
+
+    dispatcher().cleanupNonBuiltinFcns();
+    EXPECT_THAT(take_events(), IsEmpty());
+    dispatcher().cleanupAllFcns();
+    EXPECT_THAT(take_events(), ElementsAre("terminate"));
+    EXPECT_TRUE(module_of("f").is_loaded());
+    stop();
+    EXPECT_THAT(take_events(), IsEmpty());
 }
 
 TEST_F(LoadingTest, EachStepIsTraced) {
