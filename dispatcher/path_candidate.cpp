@@ -10,7 +10,8 @@ Gfh_GANTRO_fn* Gdispatcher::helper_for_lookup_T(int funcidx) {
     if (record.singleton_valid && (record.singleton || !record.is_dotted)) return record.singleton;
 
     Gfh_GANTRO_fn* const function = build_singleton(funcidx, GetCurrentPath());
-    if (caching) {
+    // A file's events reach only the record of its bare name, never that of "folder/name".
+    if (caching && record.unicode_name.find(u'/') == std::u16string::npos) {
         record.singleton = function;
         record.singleton_valid = true;
     }

@@ -90,6 +90,17 @@ TEST_F(PathCandidateTest, AnswerIsKeptUnlessItIsADottedNameThatWasNotFound) {
     EXPECT_EQ(candidate("p.f"), nullptr);
 }
 
+TEST_F(PathCandidateTest, NameWithAFolderPartFollowsThePath) {
+    write("a/lib/f.g");
+    write("b/lib/f.g");
+    EXPECT_EQ(candidate("lib/f"), nullptr);
+
+    for (std::string const folder : {"a/lib", "b/lib"}) {
+        set_path(folder);
+        EXPECT_EQ(file_of(lookup("lib/f", nullptr, {}, Gdispatcher::Accept)), folder + "/f.g");
+    }
+}
+
 TEST_F(PathCandidateTest, WithCachingOffNothingIsKeptAndTheClassSystemIsNotAsked) {
     write("a/f.g");
     set_path("a");
