@@ -70,8 +70,7 @@ void ForgetLeavingFolders(Gdispatcher& dispatcher) {
         ClearPrivateTable(dispatcher, hdir);
         for (FunctionId const builtin :
              BuiltinsAt(dispatcher, dispatcher.get_htoolbox_location(hdir))) {
-            if (builtin.typeidx == 0)
-                dispatcher.clear_FuncidxTuple(builtin.funcidx, Gdispatcher::Silent);
+            dispatcher.clear_FuncidxTuple(builtin.funcidx, Gdispatcher::Silent);
         }
         for (FunctionId const function : FunctionsInFolder(dispatcher, hdir, false)) {
             dispatcher.clear_FuncidxTuple(function.funcidx, Gdispatcher::Silent);
@@ -162,13 +161,13 @@ void Gdispatcher::InvalidateAllInEntry(InvalidateReason reason, IPathEntry const
 bool Gdispatcher::invalidate_builtins(char16_t const* location, InvalidateReason reason) {
     if (!builtin_folders->handles.contains(location)) return false;
 
+    // The class system comes last, so that it gets the new answer if it looks again at once.
+    builtin_folders->on_path[location] = reason != EntryRemoved;
     for (FunctionId const builtin : BuiltinsAt(*this, location)) {
-        if (builtin.typeidx == 0) {
-            clear_FuncidxTuple(builtin.funcidx, Silent);
-        } else {
+        clear_FuncidxTuple(builtin.funcidx, Silent);
+        if (builtin.typeidx != 0) {
             RunStep(*this, [&] { object_system->ForgetMethod(builtin.typeidx, builtin.funcidx); });
         }
     }
-    builtin_folders->on_path[location] = reason != EntryRemoved;
     return true;
 }

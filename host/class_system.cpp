@@ -248,10 +248,7 @@ void ClassSystem::AppendMethodsForArgumentTypes(int funcidx, std::vector<Gfh_GAN
 
 void ClassSystem::NoteMethod(int /*typeidx*/, int /*funcidx*/) {}
 
-/// A builtin method's folder came, went or moved, and the dispatcher leaves its caches alone.
-void ClassSystem::ForgetMethod(int /*typeidx*/, int funcidx) {
-    if (dispatcher_) dispatcher_->clear_FuncidxTuple(funcidx, Gdispatcher::Silent);
-}
+void ClassSystem::ForgetMethod(int /*typeidx*/, int /*funcidx*/) {}
 
 // ---- Packages
 

@@ -115,14 +115,22 @@ TEST_F(InvalidationTest, MethodIsAnnouncedAtOnceToTheClassSystemAndTheHost) {
                                     "refresh known" + in_double, "note unheard_of" + in_double));
 }
 
-TEST_F(InvalidationTest, ClassSystemForgetsABuiltinMethodWhenItsFolderGoesAndComes) {
+TEST_F(InvalidationTest, BuiltinMethodYieldsWhileItsFolderIsOffThePath) {
     restart_with_builtin_method("method");
+    write("a/@double/method.g");
+    set_path(lang + ":a");
+    EXPECT_EQ(resolve("method", {"double"}), "builtin");
     listen_to_class_system();
+    reaction = [this] { heard.push_back(resolve("method", {"double"})); };
 
-    set_path("");
-    set_path(lang);
     std::string const notice = "forget method/" + std::to_string(class_index("double"));
-    EXPECT_THAT(news(), ElementsAre(notice, notice));
+    set_path("a");
+    EXPECT_THAT(news(), ElementsAre(notice, "a/@double/method.g"));
+    EXPECT_EQ(resolve("method", {"double"}), "a/@double/method.g");
+
+    set_path(lang + ":a");
+    EXPECT_THAT(news(), ElementsAre(notice, "builtin"));
+    EXPECT_EQ(resolve("method", {"double"}), "builtin");
 }
 
 TEST_F(InvalidationTest, PrivateTableFilledOffThePathIsDroppedWhenItsFolderComes) {
