@@ -94,10 +94,10 @@ void Gdispatcher::PathEventAdded(InvalidateReason reason, IPathEntry const& entr
     invalidate_lookups(reason, entry);
 }
 
-void Gdispatcher::PathEventFailed(std::span<Notice const> unsent) noexcept {
+void Gdispatcher::PathEventFailed(std::function<void()> const& send_rest) noexcept {
     // The builtin folders, the private folders that came and the class system still need the rest.
     bool const was_finishing = std::exchange(finishing_failed_event, true);
-    for (Notice const& notice : unsent) RunStep(*this, [&] { notice.SendTo(*this); });
+    send_rest();
     finishing_failed_event = was_finishing;
     ClearEverythingSilently(*this);
 }

@@ -93,13 +93,29 @@ void Gpathctx::Deliver(std::span<Notice const> notices, std::size_t count_after)
     std::size_t sent = 0;
     try {
         while (sent < notices.size()) {
-            notices[sent].SendTo(*this);
+            Send(notices[sent]);
             if (++sent == count_after) ++change_count_;
         }
     } catch (...) {
         // The path changes all the same, and a search that is running must see that.
         if (sent < count_after) ++change_count_;
-        client_->PathEventFailed(notices.subspan(sent));
+        client_->PathEventFailed([&] { SendDespiteErrors(notices.subspan(sent)); });
         throw;
+    }
+}
+
+void Gpathctx::Send(Notice const& notice) {
+    if (!notice.entry) return PathEventAdded(notice.reason);
+    if (notice.is_new_private_folder) PrivateDirectoryAdded(*notice.entry);
+    PathEventAdded(notice.reason, *notice.entry);
+}
+
+void Gpathctx::SendDespiteErrors(std::span<Notice const> notices) noexcept {
+    for (Notice const& notice : notices) {
+        try {
+            Send(notice);
+        } catch (...) {
+            // The event's first error is the one that is handed on.
+        }
     }
 }

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -38,11 +39,20 @@ public:
     static char16_t const* FindIgnoringCase(char16_t const* text, std::u16string& pattern);
 
 private:
+    /// One step of a path event.
+    struct Notice {
+        InvalidateReason reason;
+        IPathEntry const* entry = nullptr;
+        bool is_new_private_folder = false;
+    };
+
     void OnPathWillBeChanged(Brennvik::PathManagement::PathWillBeChangedEvent const& event);
     void OnPathHasBeenChanged(Brennvik::PathManagement::PathHasBeenChangedEvent const& event);
     void OnPathHasBeenRefreshed(Brennvik::PathManagement::PathHasBeenRefreshedEvent const& event);
     /// Sends the notices of one event, and counts the event after the first `count_after` of them.
     void Deliver(std::span<Notice const> notices, std::size_t count_after);
+    void Send(Notice const& notice);
+    void SendDespiteErrors(std::span<Notice const> notices) noexcept;
 
     IPathNotificationClient* client_;
     std::uint32_t change_count_ = 0;

@@ -24,8 +24,9 @@ struct PathContextTest : test::WorldTest, IPathNotificationClient {
         note(verb + test::narrow(entry.GetLocation().getName()));
     }
     void PrivateDirectoryAdded(IPathEntry const&) override { note("new private"); }
-    void PathEventFailed(std::span<Notice const> unsent) noexcept override {
-        calls.push_back(std::to_string(unsent.size()) + " unsent");
+    void PathEventFailed(std::function<void()> const& send_rest) noexcept override {
+        calls.push_back("failed");
+        if (wants_rest) send_rest();
     }
 
     void note(std::string const& call) {
@@ -42,6 +43,7 @@ struct PathContextTest : test::WorldTest, IPathNotificationClient {
     Gpathctx context{this, events};
     std::vector<std::string> calls;
     std::string failing_call;
+    bool wants_rest = false;
 };
 
 TEST_F(PathContextTest, ChangeIsBracketedAndReorderedEntriesFollowItsEnd) {
@@ -66,11 +68,13 @@ TEST_F(PathContextTest, FailedEventIsCountedOnceAndReportedBeforeItsErrorIsHande
 
     failing_call = "added b";
     events->notify(event);
-    EXPECT_THAT(std::exchange(calls, {}), ElementsAre("added a @0", "4 unsent", "handed on"));
+    EXPECT_THAT(std::exchange(calls, {}), ElementsAre("added a @0", "failed", "handed on"));
 
     failing_call = "removed c";
+    wants_rest = true;
     events->notify(event);
-    EXPECT_THAT(calls, ElementsAre("added a @1", "added b @1", "end @1", "2 unsent", "handed on"));
+    EXPECT_THAT(calls, ElementsAre("added a @1", "added b @1", "end @1", "failed", "added c @2",
+                                   "handed on"));
     EXPECT_EQ(context.get_change_count(), 2u);
 }
 

@@ -247,7 +247,7 @@ public:
     void PathEventAdded(InvalidateReason reason, IPathEntry const& entry) override;
     void PrivateDirectoryAdded(IPathEntry const& entry) override;
     /// Leaves nothing stale behind, without a further word to the notification object.
-    void PathEventFailed(std::span<Notice const> unsent) noexcept override;
+    void PathEventFailed(std::function<void()> const& send_rest) noexcept override;
     void InvalidateAll(InvalidateReason reason);
     void invalidate_lookups(InvalidateReason reason, IPathEntry const& entry);
     void InvalidateAllInEntry(InvalidateReason reason, IPathEntry const& entry,

@@ -2,8 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
-#include <span>
 
 #include "platform/export.hpp"
 
@@ -32,27 +32,15 @@ public:
         EntryAdded = 9,
     };
 
-    /// One step of a path event.
-    struct Notice {
-        void SendTo(IPathNotificationClient& client) const {
-            if (!entry) return client.PathEventAdded(reason);
-            if (is_new_private_folder) client.PrivateDirectoryAdded(*entry);
-            client.PathEventAdded(reason, *entry);
-        }
-
-        InvalidateReason reason;
-        Brennvik::PathManagement::IPathEntry const* entry = nullptr;
-        bool is_new_private_folder = false;
-    };
-
     virtual ~IPathNotificationClient() = default;
     virtual void PathEventAdded(InvalidateReason reason) = 0;
     virtual void PathEventAdded(InvalidateReason reason,
                                 Brennvik::PathManagement::IPathEntry const& entry) = 0;
     /// Comes just before the entry's EntryAdded.
     virtual void PrivateDirectoryAdded(Brennvik::PathManagement::IPathEntry const& entry) = 0;
-    /// The first of these notices raised an error, which ends the event; the path changes anyway.
-    virtual void PathEventFailed(std::span<Notice const> /*unsent*/) noexcept {}
+    /// A call above raised an error, which ends the event; the path changes anyway. A client that
+    /// calls `send_rest` gets that call again and then the remaining ones, whatever they raise.
+    virtual void PathEventFailed(std::function<void()> const& /*send_rest*/) noexcept {}
 };
 
 /// A dispatcher's listener on the search path. The dispatcher owns it.
