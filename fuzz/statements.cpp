@@ -1,0 +1,90 @@
+// Reads an input as a code file, and runs what can be read: as that file, and line by line at the
+// prompt. An input that begins with "#c" runs with components on.
+#include <array>
+#include <boost/algorithm/string/replace.hpp>
+#include <cctype>
+#include <charconv>
+#include <sstream>
+
+#include "fuzz/sandbox.hpp"
+#include "host/errors.hpp"
+#include "host/reader.hpp"
+
+namespace fuzz {
+namespace {
+
+using host::Expression;
+
+constexpr char kFile[] = "work/a/input.g";
+
+std::string source_of(Expression const& expression) {
+    if (expression.kind == Expression::Text) {
+        return "'" + boost::replace_all_copy(expression.text, "'", "''") + "'";
+    }
+    if (expression.kind == Expression::Number) {
+        std::array<char, 32> digits;
+        return {digits.begin(), std::to_chars(digits.begin(), digits.end(), expression.number).ptr};
+    }
+    std::string source = expression.text + '(';
+    for (Expression const& argument : expression.arguments) {
+        if (&argument != expression.arguments.data()) source += ',';
+        source += source_of(argument);
+    }
+    return source + ')';
+}
+
+void require_round_trip(Expression const& statement) {
+    std::string const source = source_of(statement);
+    host::Line const again = host::read_line(source, {kFile, 1});
+    require(std::holds_alternative<Expression>(again) &&
+                source_of(std::get<Expression>(again)) == source,
+            "a statement that is written out reads the same: " + source);
+}
+
+bool can_be_read(std::string_view text) {
+    host::FileSource source;
+    try {
+        source = host::read_file(text, kFile);
+    } catch (...) {
+        host::Diagnostic const error = host::current_error();
+        require(error.id == host::error_id::kSyntax && error.text.starts_with(kFile),
+                "the reader's only error is a syntax error with a position: " + error.text);
+        return false;
+    }
+    for (host::FunctionSource const& function : source.functions) {
+        for (Expression const& statement : function.statements) require_round_trip(statement);
+    }
+    return true;
+}
+
+/// No builtin joins texts, so a folder outside the working folder would have to be spelled out:
+/// with
+/// "..", or with a "/" that follows no name.
+bool may_leave_sandbox(std::string_view text) {
+    for (std::size_t at = text.find('/'); at != text.npos; at = text.find('/', at + 1)) {
+        if (at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]))) return true;
+    }
+    return text.find("..") != text.npos;
+}
+
+void run(std::string_view text) {
+    Sandbox::get().folder.write(kFile, text);
+    Sandbox::get().folder.remove("root/toolbox/local/toolbox_cache.json");
+    Brennvik::GantroComponents::ComponentFeature::Set(text.starts_with("#c"));
+
+    Host host;
+    std::istringstream lines("input\n" + std::string(text));
+    for (std::string line; std::getline(lines, line);) {
+        succeeds([&] { host.run(line); });
+        host.require_rest();
+    }
+}
+
+}  // namespace
+}  // namespace fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size) {
+    std::string_view const text = fuzz::as_text(data, size);
+    if (fuzz::can_be_read(text) && !fuzz::may_leave_sandbox(text)) fuzz::run(text);
+    return 0;
+}
