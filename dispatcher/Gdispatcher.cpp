@@ -96,7 +96,9 @@ void DeleteRecords(std::vector<Record*>& records) {
 }  // namespace
 
 Gdispatcher::Gdispatcher(IGObjectSystem& classes, EventMgrPtr events)
-    : object_system(&classes), event_manager(std::move(events)), funcname_table(kNameTableBuckets) {
+    : object_system(&classes),
+      event_manager(std::move(events)),
+      funcname_table(kNameTableBuckets, &name_nodes) {
     addRUVOableRoot(
         velmar::storage::vfs::CanonicalAbsoluteIRI(paths::GetIRIFromString(InstalledFolder({}))));
 }

@@ -8,7 +8,8 @@
 
 struct _namehash_context::Table {
     std::pmr::monotonic_buffer_resource texts;
-    std::unordered_set<std::string_view> names;  // views into `texts`
+    std::pmr::unsynchronized_pool_resource nodes;  // close together, a probe misses the cache less
+    std::pmr::unordered_set<std::string_view> names{&nodes};  // views into `texts`
 };
 
 _namehash_context::_namehash_context() : table(std::make_unique<Table>()) {}

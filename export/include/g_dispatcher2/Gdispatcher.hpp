@@ -5,6 +5,7 @@
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -326,7 +327,9 @@ public:
     std::vector<FuncidxTuple*> funcidx_tuples;  ///< owned; index i is at i - 1
     int usage_logging_mode = 0;  ///< host: with 2, the synthetic scopes count as user code
     bool use_refresh_notification = true;
-    std::unordered_map<char const*, int> funcname_table;
+    /// Keeps the nodes of the name tables close together, so that a probe misses the cache less.
+    std::pmr::unsynchronized_pool_resource name_nodes;
+    std::pmr::unordered_map<char const*, int> funcname_table;
     PrivateFolderTable private_folders;
     std::vector<char16_t const*> extensions;  ///< lowest precedence first, then a null entry
     std::vector<std::u16string> extension_strings;
@@ -386,7 +389,7 @@ private:
                                CaseMismatchStrategy strategy);
 
     /// Every function index under the case-blind hash of its name, for the alias search.
-    std::unordered_multimap<std::size_t, int> funcidxs_by_folded_name_;
+    std::pmr::unordered_multimap<std::size_t, int> funcidxs_by_folded_name_{&name_nodes};
 };
 
 BVG_EXPORT FileModuleFactory __qa_get_Constructor(Gdispatcher const* dispatcher,

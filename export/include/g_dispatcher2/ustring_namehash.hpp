@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory_resource>
 #include <string>
 #include <unordered_set>
 
@@ -31,8 +32,10 @@ public:
     bool is_cached(char16_t const* text) const;
 
 private:
-    std::unordered_set<char16_t const*> pointers_;
-    std::unordered_set<char16_t const*, uchar_str_hash, uchar_str_eq> texts_;
+    std::pmr::monotonic_buffer_resource copies_;
+    std::pmr::unsynchronized_pool_resource nodes_;  // close together, a probe misses the cache less
+    std::pmr::unordered_set<char16_t const*> pointers_{&nodes_};
+    std::pmr::unordered_set<char16_t const*, uchar_str_hash, uchar_str_eq> texts_{&nodes_};
 };
 
 }  // namespace dispatcher
