@@ -11,12 +11,23 @@ namespace {
 
 constexpr int kSearches = 5'000;
 
-void load_files(test::World& world, int files) {
-    for (int number = 0; number < files; ++number) {
+void load_files(test::World& world, int first, int files) {
+    for (int number = first; number < first + files; ++number) {
         Gfh_GANTRO_fn const* const function = world.lookup(name_of(number))->as_gantro_fn();
         require(function != nullptr, "every file is found");
         function->get_LoadModule()->load();
     }
+}
+
+double loading_time_from(int first, int files) {
+    test::World world;
+    put_code_folders_on_path(world, first / kFilesPerFolder, files / kFilesPerFolder);
+
+    double const loading = time_of([&] { load_files(world, first, files); });
+    auto const is_loaded = [](auto const& file) { return file.second->is_loaded(); };
+    require(std::ranges::count_if(world.dispatcher().file_modules, is_loaded) == files,
+            "every file is loaded");
+    return loading + time_of([&] { world.stop(); });
 }
 
 /// With the allocator's own overhead, and the blocks that it maps separately.
@@ -29,7 +40,7 @@ double heap_bytes() {
 
 double uncached_lookup_time(int folders) {
     test::World world;
-    put_code_folders_on_path(world, folders);
+    put_code_folders_on_path(world, 0, folders);
     int const last_file = folders * kFilesPerFolder - 1;
     int const funcidx = world.index(name_of(last_file));
     int argument_class = world.class_index("double");
@@ -55,15 +66,11 @@ double startup_time(int builtins) {
     return configuring + time_of([&] { world.stop(); });
 }
 
+/// The mean over all the files, so that few files are no fresher in the system's caches than many.
 double loading_time(int files) {
-    test::World world;
-    put_code_folders_on_path(world, files / kFilesPerFolder);
-
-    double const loading = time_of([&] { load_files(world, files); });
-    auto const is_loaded = [](auto const& file) { return file.second->is_loaded(); };
-    require(std::ranges::count_if(world.dispatcher().file_modules, is_loaded) == files,
-            "every file is loaded");
-    return loading + time_of([&] { world.stop(); });
+    double total = 0;
+    for (int first = 0; first < kFiles; first += files) total += loading_time_from(first, files);
+    return total * files / kFiles;
 }
 
 double bytes_per_name(int names) {

@@ -30,7 +30,7 @@ constexpr Figure kFigures[] = {
     {"table_growth", 15, at<cached_lookup_time, 100'000>, at<cached_lookup_time, 1'000>},
     {"path_growth", 7, at<uncached_lookup_time, 1'000>, at<uncached_lookup_time, 10>},
     {"startup_growth", 11, at<startup_time, 20'000>, at<startup_time, 2'000>},
-    {"module_growth", 7, at<loading_time, 20'000>, at<loading_time, 2'000>},
+    {"module_growth", 5, at<loading_time, 20'000>, at<loading_time, 2'000>},
     {"name_bytes", 3, at<bytes_per_name, 100'000>},
 };
 

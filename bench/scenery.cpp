@@ -18,7 +18,7 @@ std::string relative_file(int number) {
 
 struct CodeTree : test::TempFolder {
     CodeTree() {
-        for (int number = 0; number < kMostFolders * kFilesPerFolder; ++number) {
+        for (int number = 0; number < kFiles; ++number) {
             write(relative_file(number), "plus(1, 2)");
         }
     }
@@ -53,10 +53,10 @@ void add_idle_builtins(test::World& world, int count) {
     test::add_idle_library(world, names);
 }
 
-void put_code_folders_on_path(test::World& world, int folders) {
+void put_code_folders_on_path(test::World& world, int first, int folders) {
     std::string path;
-    for (int folder = 0; folder < folders; ++folder) {
-        path += (folder == 0 ? "" : ":") + code_tree().path(folder_name(folder));
+    for (int folder = first; folder < first + folders; ++folder) {
+        path += (folder == first ? "" : ":") + code_tree().path(folder_name(folder));
     }
     world.set_path(path);
     require(std::ssize(world.dispatcher().GetCurrentPath()->GetEntries()) == folders,

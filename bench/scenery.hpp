@@ -20,11 +20,11 @@ void intern_names(test::World& world, int count);
 void add_idle_builtins(test::World& world, int count);
 
 inline constexpr int kFilesPerFolder = 20;
-inline constexpr int kMostFolders = 1000;
+inline constexpr int kFiles = 20'000;
 
-/// Sets the path to that many folders of code files, named in path order for the numbers from 0.
-/// All worlds share the files.
-void put_code_folders_on_path(test::World& world, int folders);
+/// Sets the path to a run of the folders of code files that all worlds share. Folder by folder, the
+/// files are named for the numbers from 0.
+void put_code_folders_on_path(test::World& world, int first, int folders);
 /// The full path of one of those files.
 std::string code_file_of(int number);
 
