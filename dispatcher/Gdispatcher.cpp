@@ -10,6 +10,7 @@
 #include "dispatcher/BuiltinFolderTable.hpp"
 #include "dispatcher/ExtensionConstructor.hpp"
 #include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/host_errors.hpp"
 #include "dispatcher/opaque_class.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 #include "g_dispatcher2/call_frame.hpp"
@@ -72,18 +73,12 @@ void CreateOutermostScopes(Gdispatcher& dispatcher) {
     dispatcher.base_class_context_tracker = new ClassContextTracker(0, false, &dispatcher);
 }
 
-/// Teardown has no one to report to, and one module's failure must not cost the others their turn.
-template <class Step>
-void IgnoringErrors(Step step) noexcept try {
-    step();
-} catch (...) {
-}
-
 /// Newest first. An unload may delete its own module, or make or delete others.
-void DeleteModules(std::vector<Glm_GANTRO_fn*> const& modules) {
+void DeleteModules(Gdispatcher const& dispatcher) {
+    std::vector<Glm_GANTRO_fn*> const& modules = dispatcher.load_modules;
     while (!modules.empty()) {
         Glm_GANTRO_fn* const last = modules.back();
-        IgnoringErrors([last] { last->unload(); });
+        RunTeardownStep(dispatcher, [last] { last->unload(); });
         if (!modules.empty() && modules.back() == last) delete last;
     }
 }
@@ -173,9 +168,9 @@ Gdispatcher::~Gdispatcher() {
     logger = &gdlogDefault;
     if (path_notification != &gdpnDefault) delete std::exchange(path_notification, &gdpnDefault);
 
-    IgnoringErrors([this] { cleanupAllFcns(); });
-    object_system->DetachDispatcher();
-    DeleteModules(load_modules);
+    RunTeardownStep(*this, [this] { cleanupAllFcns(); });
+    RunTeardownStep(*this, [this] { object_system->DetachDispatcher(); });
+    DeleteModules(*this);
 
     DeleteRecords(funcidx_tuples);
     DeleteRecords(extension_constructors);

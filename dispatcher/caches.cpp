@@ -1,5 +1,6 @@
 // Reading, filling and dropping what is cached for a name.
 #include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/host_errors.hpp"
 
 namespace {
 
@@ -23,8 +24,8 @@ void Gdispatcher::cache_add(int funcidx, GArgumentTypeIndexes const& key, Gfh_GA
 
 void Gdispatcher::cache_invalidate(int funcidx, ForcingFunctionRebindNotification mode) {
     FuncidxTuple& record = RecordOf(*this, funcidx);
-    if (mode == Notify) record.NotifyRebindOfCachedHandles();
-    record.ClearCaches();
+    if (mode == Silent) return record.ClearCaches();
+    NotifyAndChange([&] { record.NotifyRebindOfCachedHandles(); }, [&] { record.ClearCaches(); });
 }
 
 void Gdispatcher::clear_FuncidxTuple(int funcidx, ForcingFunctionRebindNotification mode) {
@@ -42,8 +43,13 @@ void Gdispatcher::clear_FuncidxTuple(char const* name) {
 }
 
 void Gdispatcher::clear_FuncidxTuples(ForcingFunctionRebindNotification mode) {
-    for (int funcidx = 1; funcidx <= std::ssize(funcidx_tuples); ++funcidx) {
-        clear_FuncidxTuple(funcidx, mode);
+    try {
+        for (int funcidx = 1; funcidx <= std::ssize(funcidx_tuples); ++funcidx) {
+            clear_FuncidxTuple(funcidx, mode);
+        }
+    } catch (...) {
+        clear_FuncidxTuples(Silent);
+        throw;
     }
 }
 
@@ -52,6 +58,8 @@ bool Gdispatcher::is_volatile(int funcidx) const { return RecordOf(*this, funcid
 void Gdispatcher::set_volatile(int funcidx) { RecordOf(*this, funcidx).SetVolatile(true); }
 
 void Gdispatcher::set_FuncidxTuple_volatile(int funcidx) {
+    // All are marked before the host hears of any, since its hook may fail.
+    ForNameAndAliases(*this, funcidx, [&](int each) { RecordOf(*this, each).is_volatile = true; });
     ForNameAndAliases(*this, funcidx, [&](int each) { set_volatile(each); });
 }
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dispatcher/BuiltinFolderTable.hpp"
+#include "dispatcher/host_errors.hpp"
 #include "g_dispatcher2/Glm_file.hpp"
 #include "handles/GPrivatesTuple.hpp"
 #include "platform/search_path/path.hpp"
@@ -58,11 +59,6 @@ void ClearPrivateTable(Gdispatcher const& dispatcher, char16_t const* hdir) {
     if (table != dispatcher.private_folders.end()) table->second->clear();
 }
 
-void ClearEverythingSilently(Gdispatcher& dispatcher) {
-    dispatcher.clear_FuncidxTuples(Gdispatcher::Silent);
-    dispatcher.clear_Privates(false);
-}
-
 /// Folders are announced as removed while they are still on the path, where a hook's lookup can
 /// find them again. This drops such answers once the folders have gone.
 void ForgetLeavingFolders(Gdispatcher& dispatcher) {
@@ -99,7 +95,8 @@ void Gdispatcher::PathEventFailed(std::function<void()> const& send_rest) noexce
     bool const was_finishing = std::exchange(finishing_failed_event, true);
     send_rest();
     finishing_failed_event = was_finishing;
-    ClearEverythingSilently(*this);
+    clear_FuncidxTuples(Silent);
+    clear_Privates(false);
 }
 
 void Gdispatcher::InvalidateAll(InvalidateReason reason) {
@@ -120,13 +117,8 @@ void Gdispatcher::InvalidateAll(InvalidateReason reason) {
             if (reason == PathChangeEnd) RecheckRemovedBuiltinFolder(*this);
             break;
         default:
-            try {
-                clear_FuncidxTuples(Notify);
-            } catch (...) {
-                ClearEverythingSilently(*this);
-                throw;
-            }
-            clear_Privates(false);
+            NotifyAndChange([this] { clear_FuncidxTuples(Notify); },
+                            [this] { clear_Privates(false); });
     }
 }
 

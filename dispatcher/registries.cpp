@@ -5,6 +5,7 @@
 #include "dispatcher/BuiltinFolderTable.hpp"
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/checkers.hpp"
+#include "dispatcher/host_errors.hpp"
 #include "dispatcher/lookup_errors.hpp"
 
 namespace {
@@ -17,20 +18,10 @@ Gfh_GANTRO_fn* FirstPlainBuiltin(FuncidxTuple const& record) {
     return found == record.publics.end() ? nullptr : *found;
 }
 
-/// Tells of `function`, if there is one, and makes the change even when a listener fails: the
-/// handle's public flag has changed already, and no one would ask again.
-template <class Change>
-void NotifyOfRebindBefore(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* function, Change change) {
-    try {
-        if (function) {
-            dispatcher.path_notification->function_rebind_notification(function);
-            function->notify_rebind_event_subscribers();
-        }
-    } catch (...) {
-        change();
-        throw;
-    }
-    change();
+void NotifyOfRebind(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* function) {
+    if (!function || dispatcher.use_refresh_notification) return;
+    dispatcher.path_notification->function_rebind_notification(function);
+    function->notify_rebind_event_subscribers();
 }
 
 }  // namespace
@@ -47,13 +38,14 @@ void Gdispatcher::erase_Builtin(int funcidx) { --RecordOf(*this, funcidx).builti
 
 void Gdispatcher::add_Public(int funcidx, Gfh_GANTRO_fn* function) {
     FuncidxTuple& record = RecordOf(*this, funcidx);
-    Gfh_GANTRO_fn* const shadowed = use_refresh_notification ? nullptr : FirstPlainBuiltin(record);
-    NotifyOfRebindBefore(*this, shadowed, [&] { record.AddPublic(function); });
+    // The newcomer may shadow the builtin.
+    NotifyAndChange([&] { NotifyOfRebind(*this, FirstPlainBuiltin(record)); },
+                    [&] { record.AddPublic(function); });
 }
 
 void Gdispatcher::erase_Public(int funcidx, Gfh_GANTRO_fn* function) {
-    NotifyOfRebindBefore(*this, use_refresh_notification ? nullptr : function,
-                         [&] { RecordOf(*this, funcidx).ErasePublic(function); });
+    NotifyAndChange([&] { NotifyOfRebind(*this, function); },
+                    [&] { RecordOf(*this, funcidx).ErasePublic(function); });
 }
 
 bool Gdispatcher::is_builtin_funcidx(int funcidx) const {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/host_errors.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
 #include "g_dispatcher2/path_names.hpp"
@@ -57,7 +58,7 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
 
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
     if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Silent);
-    Gfh_GANTRO_fn_impl::set_public(false);
+    RunTeardownStep(*dispatcher_, [this] { Gfh_GANTRO_fn_impl::set_public(false); });
     module_->erase_FunctionHandle(this);
     notify_clear_event_subscribers();
 }

@@ -145,13 +145,42 @@ TEST_F(FunctionTableTest, HandleThatARebindHookDeletedIsNotReported) {
 }
 
 TEST_F(FunctionTableTest, FailingRebindHookLeavesNothingStale) {
-    cache("foo");
-    cache("FOO");
+    Gdispatcher& table = dispatcher();
+    int const foo = index("foo");
+    struct Case {
+        std::function<void()> invalidate;
+        std::vector<char const*> names;
+    };
+    Case const cases[] = {
+        {[&] { table.cache_invalidate(foo, Gdispatcher::Notify); }, {"foo"}},
+        {[&] { table.clear_FuncidxTuple(foo, Gdispatcher::Notify); }, {"foo", "FOO"}},
+        {[&] { table.clear_FuncidxTuples(Gdispatcher::Notify); }, {"foo", "FOO", "bar"}},
+        {[&] { table.set_FuncidxTuple_volatile(foo); }, {"foo", "FOO"}},
+    };
+    listen_for_rebinds();
+    for (auto const& [invalidate, names] : cases) {
+        for (char const* name : names) cache(name);
+        on_rebind = [](Gfh_GANTRO_fn*) { throw std::runtime_error("hook"); };
+        EXPECT_THROW(invalidate(), std::runtime_error);
+        on_rebind = nullptr;
+        for (char const* name : names) {
+            EXPECT_TRUE(!is_cached(name) || table.is_volatile(index(name))) << name;
+        }
+    }
+}
+
+TEST_F(FunctionTableTest, FailingRebindHookDoesNotKeepAHandleFromComingOrGoing) {
+    auto* const function = (new test::FakeModule(dispatcher()))->add("disp", {}, {.priority = 1});
     listen_for_rebinds();
     on_rebind = [](Gfh_GANTRO_fn*) { throw std::runtime_error("hook"); };
-    EXPECT_THROW(dispatcher().clear_FuncidxTuple(index("foo"), Gdispatcher::Notify),
-                 std::runtime_error);
-    EXPECT_FALSE(is_cached("foo") || is_cached("FOO"));
+
+    EXPECT_THROW(function->set_public(false), std::runtime_error);
+    EXPECT_EQ(file_of(lookup("disp")), "builtin");
+    EXPECT_THROW(function->set_public(true), std::runtime_error);
+    EXPECT_EQ(lookup("disp"), function);
+    delete function;
+    EXPECT_EQ(file_of(lookup("disp")), "builtin");
+    EXPECT_EQ(warnings.size(), 1u);
 }
 
 TEST_F(FunctionTableTest, PartialPathsAreSplitAtTheirLastSlashAndDot) {
