@@ -33,7 +33,12 @@ void Dispatch(Function& function, int nout, Output* outs, int nin, gxArray_tag**
     Invoke(function, call, nout, outputs.entries(), nin, ins);
 
     outputs.deliver(function, guard);
-    function.check_for_NaNInf_breakpoint_on_dispatch(nout, outputs.entries());
+    try {
+        function.check_for_NaNInf_breakpoint_on_dispatch(nout, outputs.entries());
+    } catch (...) {
+        outputs.withdraw();
+        throw;
+    }
 }
 
 /// `name` is passed in because a module that fails to load may take its functions with it.

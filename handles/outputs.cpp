@@ -53,6 +53,11 @@ void RawOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
         gdReportUnassignedOutputs(nout_, outs_, function.get_hfuncname());
 }
 
+void RawOutputs::withdraw() {
+    for (gxArray_tag*& output : ReturnedOutputs(nout_, outs_))
+        if (output && gxGetArrayScope(output) == gxSCOPE_RETURNED) Destroy(output);
+}
+
 void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
     auto const returned = ReturnedOutputs(nout_, entries());
     std::transform(returned.begin(), returned.end(), outs_, matrix::from_gantro);

@@ -34,6 +34,10 @@ public:
         }
     }
 
+    /// For an error after delivery. Returned values are on no array list any more, and a caller
+    /// takes no outputs from a call that failed, so they are destroyed.
+    void withdraw();
+
 private:
     void accept_returned(Gfh_GANTRO_fn const& function);
 
@@ -54,6 +58,9 @@ public:
         if (!ReturnedOutputs(nout_, entries()).empty()) accept_returned(function);
         if (guard.is_active()) guard.ReportLeakingArray();
     }
+
+    /// The caller's entries free what was delivered.
+    void withdraw() {}
 
 private:
     static constexpr int kOutputsWithoutAllocation = 8;
