@@ -50,13 +50,13 @@ public:
 
     void define(std::vector<Expression> statements, std::vector<Import> const& imports) {
         statements_ = std::make_shared<std::vector<Expression>>(std::move(statements));
+        erase_imports();
         for (Import const& import : imports) host::add_import(*get_dispatcher(), this, import);
     }
 
-    void undefine() {
-        statements_.reset();
-        erase_imports();
-    }
+    /// The imports stay until the next definition: erasing them calls the rebind hook, whose
+    /// failure would leave the file loaded and without its code.
+    void undefine() { statements_.reset(); }
 
     void dispatch_file(int nout, gxArray_tag** outs, int /*nin*/, gxArray_tag** /*ins*/) override {
         // Shared with this call, because `unload` does not wait for it as `clear` does.
