@@ -1,0 +1,48 @@
+// The reference host, with a place to fail at the start of every hook that is allowed to.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "tests/support/world.hpp"
+
+namespace test {
+
+/// Besides the shipped bundles it has two libraries. "kit" has the builtin `echo`, a method `width`
+/// of "char" and the start-up function `setup`; both builtins answer their own name. "notes" has
+/// the file kind ".t", whose functions answer the first line of their file.
+///
+/// These have no place to fail, since they end the process: whatever is called while a manifest is
+/// read or a frame closes, and the notices that a handle or module is being deleted.
+class FailingHost : public World {
+public:
+    struct Setup {
+        bool stacks = true;
+        bool batched_notices = false;
+    };
+
+    /// `reach` is called with the name of each hook before the hook does its work, and may throw.
+    FailingHost(Setup setup, std::function<void(std::string const& hook)> reach);
+    ~FailingHost();
+
+    /// Starts the host and installs the hooks that follow configuration.
+    void configure();
+    /// Has the module of a file tell a listener, which may fail, of its next unload.
+    void listen_for_unload(std::string_view file);
+
+    /// What is open or switched that a host at its prompt would not have.
+    std::vector<std::string> left_open();
+
+    std::function<void(std::string const& hook)> const reach;
+
+private:
+    struct Logger;
+    struct Stack;
+
+    Setup setup_;
+    std::unique_ptr<Logger> logger_;
+    std::shared_ptr<Stack> stack_;
+};
+
+}  // namespace test
