@@ -143,7 +143,7 @@ void storeExtensions(Entries const& entries, Gdispatcher* dispatcher, Glm_builti
         AnyMap const& entry =
             asObject(value, "Internal datastructure error for Extension. Reason: ");
         std::string text = optionalText(entry, "extension");
-        if (!text.empty() && text.front() != '.') text = '.' + text;
+        if (!text.empty() && text.front() != '.') text.insert(0, 1, '.');
         char16_t const* const extension = internUnlessEmpty(*dispatcher, text);
         unsigned const precedence = parsePrecedence(optionalText(entry, "precedence"));
         std::string const target = optionalText(entry, "target");

@@ -14,8 +14,8 @@ constexpr std::size_t kMaxSlashPosition = kFolderTextCapacity - 2;
 
 bool IsSeparator(char16_t unit) {
     using tq::filesystem::upath_constant;
-    return unit == upath_constant::PATHNAME_SEPARATOR ||
-           unit == upath_constant::GENERIC_PATHNAME_SEPARATOR;
+    static_assert(upath_constant::PATHNAME_SEPARATOR == upath_constant::GENERIC_PATHNAME_SEPARATOR);
+    return unit == upath_constant::PATHNAME_SEPARATOR;
 }
 
 bool IsWellFormed(std::u16string_view name) {

@@ -21,7 +21,7 @@ public:
         auto const append = [&](gxArray_tag* value) {
             Gprotected_gxArray owner(value);
             gxSetFieldByNumber(breakpoints, index, field++, value);
-            owner.release();
+            static_cast<void>(owner.release());
         };
         append(gxCreateString(subject_));
         append(gxCreateString(u""));

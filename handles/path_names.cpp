@@ -123,7 +123,7 @@ PathEntryPtr GetPathEntryForFolder(Gdispatcher* dispatcher, char16_t const* fold
     PathPtr const path = dispatcher->GetCurrentPathManager().GetCurrentPath();
     AbsoluteIRI const location =
         current_working_folder::GetCurrentWorkingFolder().absolutize(folder);
-    PathEntryPtr const entry = path->FindEntry(location, FindEntryMode::AnySpelling);
+    PathEntryPtr entry = path->FindEntry(location, FindEntryMode::AnySpelling);
     if (entry || !create) return entry;
     try {
         return factory->CreateEntry(location);

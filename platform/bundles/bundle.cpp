@@ -65,6 +65,7 @@ std::vector<ServiceReference> Bundle::GetRegisteredServices() const {
     std::vector<ServiceFactory> factories;
     register_services(factories);
     std::vector<ServiceReference> references;
+    references.reserve(factories.size());
     for (ServiceFactory const factory : factories) references.push_back({factory});
     return references;
 }

@@ -16,7 +16,7 @@ namespace {
 namespace vfs = velmar::storage::vfs;
 using velmar::core::except::Notification;
 
-constexpr std::size_t kReadBlockSize = 16 * 1024;
+constexpr std::size_t kReadBlockSize = 16384;
 
 /// Raises vfs::Exception when the file cannot be read.
 std::size_t HashContent(std::string const& native_path) {
