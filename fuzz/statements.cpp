@@ -1,12 +1,10 @@
 // Reads an input as a code file, and runs what can be read: as that file, and line by line at the
 // prompt. An input that begins with "#c" runs with components on.
-#include <array>
-#include <boost/algorithm/string/replace.hpp>
 #include <cctype>
-#include <charconv>
 #include <sstream>
 
 #include "fuzz/sandbox.hpp"
+#include "fuzz/statement_mutator.hpp"
 #include "host/errors.hpp"
 #include "host/reader.hpp"
 
@@ -16,22 +14,6 @@ namespace {
 using host::Expression;
 
 constexpr char kFile[] = "work/a/input.g";
-
-std::string source_of(Expression const& expression) {
-    if (expression.kind == Expression::Text) {
-        return "'" + boost::replace_all_copy(expression.text, "'", "''") + "'";
-    }
-    if (expression.kind == Expression::Number) {
-        std::array<char, 32> digits;
-        return {digits.begin(), std::to_chars(digits.begin(), digits.end(), expression.number).ptr};
-    }
-    std::string source = expression.text + '(';
-    for (Expression const& argument : expression.arguments) {
-        if (&argument != expression.arguments.data()) source += ',';
-        source += source_of(argument);
-    }
-    return source + ')';
-}
 
 void require_round_trip(Expression const& statement) {
     std::string const source = source_of(statement);
