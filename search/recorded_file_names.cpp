@@ -137,6 +137,8 @@ PathEntryPtr ClassFolderIn(PathEntryPtr const& package, std::u16string_view path
     try {
         return Brennvik::PathManagement::GetPathEntryFactory()->CreateEntry(
             vfs::AbsoluteIRI(package->GetLocation(), path.substr(marker, separator - marker)));
+    } catch (vfs::InvalidIRIException const&) {
+        return nullptr;
     } catch (vfs::Exception const&) {
         return nullptr;
     }
