@@ -92,7 +92,8 @@ TEST_F(PartialPathTest, OnlyItsOwnNameConstructsAnUnknownClass) {
 }
 
 TEST_F(PartialPathTest, LongTextsStayWithinTheirLimits) {
-    std::string const plain = std::string(254, 'x') + "*";
+    std::string plain(255, 'x');
+    plain.back() = '*';
     index(plain);
     index(plain + "*");
     EXPECT_EQ(aspects(plain).function, plain);
