@@ -1,5 +1,6 @@
 #include <cerrno>
 #include <filesystem>
+#include <optional>
 
 #include "platform/context/context.hpp"
 #include "platform/storage/disk_internal.hpp"
@@ -16,16 +17,19 @@ bool IsAbsolute(std::u16string_view text) {
     return text.starts_with(u'/') || vfs::hasIRIPrefix(text);
 }
 
-/// The root stands in for a folder that has been deleted or whose path is not UTF-8.
-AbsoluteIRI FolderOfProcess() {
+/// Nothing for a folder that has been deleted or whose path is not UTF-8.
+std::optional<AbsoluteIRI> FolderOfProcess() {
     std::error_code error;
     auto const text = vfs::fromNativeName(std::filesystem::current_path(error).native());
-    return GetIRIFromString(text && !error ? *text : u"/");
+    if (!text || error) return std::nullopt;
+    return GetIRIFromString(*text);
 }
 
 class WorkingFolder final : public ICurrentWorkingFolder {
 public:
-    AbsoluteIRI GetLocation() const override { return location_; }
+    AbsoluteIRI GetLocation() const override {
+        return location_ ? *location_ : GetIRIFromString(u"/");
+    }
 
     void SetLocation(AbsoluteIRI const& folder) override {
         AbsoluteIRI resolved = vfs::resolveLinks(folder);
@@ -37,15 +41,20 @@ public:
     AbsoluteIRI absolutize(std::u16string_view text) const override {
         if (text.empty()) throw FailedToAbsolutizeException("the empty text names no location");
         try {
-            return vfs::CanonicalAbsoluteIRI(IsAbsolute(text) ? GetIRIFromString(text)
-                                                              : AbsoluteIRI(location_, text));
+            return vfs::CanonicalAbsoluteIRI(locate(text));
         } catch (vfs::InvalidIRIException const& error) {
             throw FailedToAbsolutizeException(error.what());
         }
     }
 
+    AbsoluteIRI locate(std::u16string_view text) const {
+        if (IsAbsolute(text)) return GetIRIFromString(text);
+        if (!location_) throw vfs::InvalidIRIException("the working folder has no name");
+        return AbsoluteIRI(*location_, text);
+    }
+
 private:
-    AbsoluteIRI location_ = FolderOfProcess();
+    std::optional<AbsoluteIRI> location_ = FolderOfProcess();
 };
 
 }  // namespace
@@ -55,8 +64,7 @@ ICurrentWorkingFolder& GetCurrentWorkingFolder() {
 }
 
 AbsoluteIRI Locate(std::u16string_view text) {
-    return IsAbsolute(text) ? GetIRIFromString(text)
-                            : AbsoluteIRI(GetCurrentWorkingFolder().GetLocation(), text);
+    return velmar::jvr::ServiceSlot<WorkingFolder>::get().locate(text);
 }
 
 }  // namespace Brennvik::current_working_folder

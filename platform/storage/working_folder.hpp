@@ -13,6 +13,8 @@ public:
 };
 
 /// The working folder of one context. It starts as the process's, which it never changes.
+/// If that is deleted or its path is not UTF-8, the location is the root and no relative text can
+/// be made absolute.
 class BVG_EXPORT ICurrentWorkingFolder {
 public:
     virtual ~ICurrentWorkingFolder() = default;
