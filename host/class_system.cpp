@@ -47,18 +47,25 @@ int dominant_class(int count, Argument const* arguments, ClassOf class_of) {
     return count > 0 ? class_of(arguments[0]) : 0;
 }
 
-/// The interned path of the first code file of that stem in the folders of `owner`, or null.
-char16_t const* find_file(Gdispatcher const& dispatcher, SpecialFolders::ByName const& folders,
-                          std::string const& owner, std::string_view stem, bool exact_case) {
-    auto const found = folders.find(owner);
-    if (found == folders.end() || stem.empty()) return nullptr;
-
+/// The interned path of the folder's code file of that stem, or null.
+char16_t const* find_file(Gdispatcher const& dispatcher, PathEntryPtr const& folder,
+                          std::string_view stem, bool exact_case) {
+    if (stem.empty()) return nullptr;
     auto const policy = exact_case ? FilenameMatchingPolicy::CaseSensitive
                                    : FilenameMatchingPolicy::CaseInsensitive;
     std::u16string const name = tq::i18n::utf8_to_ustring(stem);
+    char16_t const* file = nullptr;
+    return gdSearch(name, dispatcher.extension_strings, policy, folder).find(&file) ? file
+                                                                                    : nullptr;
+}
+
+/// The first such file in the folders of `owner`.
+char16_t const* find_file(Gdispatcher const& dispatcher, SpecialFolders::ByName const& folders,
+                          std::string const& owner, std::string_view stem, bool exact_case) {
+    auto const found = folders.find(owner);
+    if (found == folders.end()) return nullptr;
     for (PathEntryPtr const& folder : found->second) {
-        char16_t const* file = nullptr;
-        if (gdSearch(name, dispatcher.extension_strings, policy, folder).find(&file)) return file;
+        if (char16_t const* file = find_file(dispatcher, folder, stem, exact_case)) return file;
     }
     return nullptr;
 }
@@ -261,6 +268,22 @@ char16_t const* ClassSystem::package_file(SpecialFolders const& folders, std::st
     };
     char16_t const* const constructor = find(folders.classes, name);
     return constructor ? constructor : find(folders.packages, name.substr(0, dot));
+}
+
+std::vector<char16_t const*> ClassSystem::package_files(std::string_view name) {
+    std::size_t const dot = name.rfind('.');
+    if (dot == name.npos) return {};
+    auto const& packages = folders().packages;
+    auto const package = packages.find(std::string(name.substr(0, dot)));
+    if (package == packages.end()) return {};
+
+    std::vector<char16_t const*> files;
+    for (PathEntryPtr const& folder : package->second) {
+        char16_t const* file =
+            find_file(*dispatcher_, folder, last_part(name), /*exact_case=*/true);
+        if (file) files.push_back(file);
+    }
+    return files;
 }
 
 char16_t const* ClassSystem::answer_for(int funcidx) {

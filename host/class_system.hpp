@@ -23,6 +23,8 @@ public:
 
     /// The index that a class has whenever it exists. Asking does not make it exist.
     int reserve_index(std::string const& class_name);
+    /// The interned paths of all the files of the package function "p.f", in path order.
+    std::vector<char16_t const*> package_files(std::string_view name);
 
     void AttachDispatcher(Gdispatcher* dispatcher) override;
     void DetachDispatcher() override;

@@ -1,7 +1,9 @@
 #include "host/code_file.hpp"
 
 #include <array>
+#include <cerrno>
 #include <fstream>
+#include <system_error>
 
 #include "g_dispatcher2/Gfh_file.hpp"
 #include "host/class_system.hpp"
@@ -113,7 +115,10 @@ std::string read_text(std::string const& path) {
         in.read(block.data(), block.size());
         text.append(block.data(), static_cast<std::size_t>(in.gcount()));
     }
-    if (!in.eof()) fail(error_id::kUnreadableFile, "Cannot read " + path + ".");
+    if (!in.eof()) {
+        std::string const reason = std::generic_category().message(errno);
+        fail(error_id::kUnreadableFile, "Cannot read " + path + ": " + reason + ".");
+    }
     return text;
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 
 #include "platform/arrays/string_array.hpp"
 #include "platform/console/console.hpp"
@@ -15,6 +16,10 @@ using tq::i18n::utf8_to_ustring;
 
 constexpr std::u16string_view kIndent = u"  ";
 
+// Between these a number is written without an exponent.
+constexpr double kLeastPlainNumber = 1e-4;
+constexpr double kPlainNumberLimit = 1e16;
+
 Lines lines_of(gxArray_tag const* value);
 
 bool is_container(gxArray_tag const* value) {
@@ -25,6 +30,15 @@ void append(Lines& lines, Lines const& more, std::u16string_view indent) {
     for (std::u16string const& line : more) lines.push_back(std::u16string(indent) + line);
 }
 
+/// The fewest digits that read back as the same number.
+std::string digits_of(double number) {
+    double const size = std::abs(number);
+    bool const plain = size == 0 || (size >= kLeastPlainNumber && size < kPlainNumberLimit);
+    auto const notation = plain ? std::chars_format::fixed : std::chars_format::scientific;
+    std::array<char, 32> digits;
+    return {digits.begin(), std::to_chars(digits.begin(), digits.end(), number, notation).ptr};
+}
+
 std::string number_text(gxArray_tag const* value) {
     if (gxGetNumberOfElements(value) != 1) {
         return "[" + std::to_string(gxGetM(value)) + "x" + std::to_string(gxGetN(value)) + " " +
@@ -32,8 +46,7 @@ std::string number_text(gxArray_tag const* value) {
     }
     double const number = gxGetScalar(value);
     if (value->class_id == gxLOGICAL_CLASS) return number != 0 ? "true" : "false";
-    std::array<char, 32> digits;
-    return {digits.begin(), std::to_chars(digits.begin(), digits.end(), number).ptr};
+    return digits_of(number);
 }
 
 Lines char_lines(gxArray_tag const* value) {

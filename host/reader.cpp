@@ -10,6 +10,7 @@ namespace host {
 namespace {
 
 constexpr std::string_view kBlanks = " \t\r";
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -138,6 +139,8 @@ void syntax_error(SourcePosition where, std::string_view problem) {
 }
 
 Line read_line(std::string_view text, SourcePosition where) {
+    if (where.line == 1 && text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
     return LineReader(text, where).line();
 }
 

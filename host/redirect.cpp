@@ -2,6 +2,7 @@
 
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+#include "g_dispatcher2/Glm_LoadModuleClient.hpp"
 #include "host/errors.hpp"
 #include "platform/arrays/classes.hpp"
 #include "platform/text/convert.hpp"
@@ -9,10 +10,28 @@
 namespace host {
 namespace {
 
+/// It counts as loaded only while its target is, and is locked along with it.
 class RedirectModule final : public Glm_GANTRO_fn_impl {
 public:
     using Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl;
     GANTRO_FunctionType get_FunctionType() const override { return FunctionType_Redirect; }
+
+    bool is_loaded() const override {
+        Glm_GANTRO_fn const* const target = target_.get_LoadModule();
+        return Glm_GANTRO_fn_impl::is_loaded() && target && target->is_loaded();
+    }
+
+    int get_lock_count() const override {
+        Glm_GANTRO_fn const* const target = target_.get_LoadModule();
+        return Glm_GANTRO_fn_impl::get_lock_count() + (target ? target->get_lock_count() : 0);
+    }
+
+    void follow(Glm_GANTRO_fn* target) {
+        if (target != target_.get_LoadModule()) target_.registerLoadModule(target);
+    }
+
+private:
+    Glm_LoadModuleClient target_{nullptr};
 };
 
 class Redirect final : public Gfh_GANTRO_fn_impl {
@@ -37,6 +56,7 @@ public:
             fail(error_id::kUnreadableFile,
                  "No file kind takes " + tq::i18n::ustring_to_utf8(method_.full_path) + ".");
         }
+        static_cast<RedirectModule*>(get_LoadModule())->follow(target->get_LoadModule());
         target->dispatch(nout, outs, nin, ins);
     }
 

@@ -1,11 +1,11 @@
 #include "host/bundles/host_builtins.hpp"
 
 #include "g_dispatcher2/function_api.hpp"
-#include "g_dispatcher2/gdWhichInfo.hpp"
 #include "g_dispatcher2/messages.hpp"
 #include "host/errors.hpp"
 #include "host/evaluator.hpp"
 #include "host/printer.hpp"
+#include "host/which.hpp"
 #include "platform/arrays/classes.hpp"
 #include "platform/arrays/string_array.hpp"
 #include "platform/text/convert.hpp"
@@ -60,9 +60,13 @@ void which(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
     if (all && text_of(ins[1]) != u"-all") {
         fail(error_id::kBadArgument, "The only option of which is '-all'.");
     }
-    gdWhichInfo query(Gdispatcher::getDispatcher(), name.c_str(), 0, all, nullptr, false);
-    char16_t const* const best = query.find();
-    outs[0] = all ? cell_of(query.candidate_paths()) : gxCreateString(best ? best : u"");
+    Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
+    if (all) {
+        outs[0] = cell_of(which_all(dispatcher, name));
+    } else {
+        char16_t const* const best = host::which(dispatcher, name);
+        outs[0] = gxCreateString(best ? best : u"");
+    }
 }
 
 void clear(int nout, gxArray_tag** /*outs*/, int nin, gxArray_tag** ins) {
@@ -72,9 +76,15 @@ void clear(int nout, gxArray_tag** /*outs*/, int nin, gxArray_tag** ins) {
 
 void feval(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
     check_arity(nout, nout, nin, 1, nin);
+    std::string const name = ustring_to_utf8(text_of(ins[0]));
+    // A lookup would find "a/f" as a file, and then blame its letter case. Two operators end in
+    // "/".
+    if (name.find('/') != name.npos && !name.ends_with('/')) {
+        fail(error_id::kBadArgument, "feval takes the name of a function, not a path.");
+    }
     Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
-    call(dispatcher, dispatcher.GetCurrentlyExecutingFunctionScope(),
-         ustring_to_utf8(text_of(ins[0])), nout, outs, nin - 1, ins + 1);
+    call(dispatcher, dispatcher.GetCurrentlyExecutingFunctionScope(), name, nout, outs, nin - 1,
+         ins + 1);
 }
 
 void evalin(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {

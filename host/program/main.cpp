@@ -1,4 +1,5 @@
 // bvg-host: runs the statements of a script or of standard input.
+#include <algorithm>
 #include <boost/program_options.hpp>
 #include <filesystem>
 #include <fstream>
@@ -55,14 +56,14 @@ po::variables_map parse(int argc, char** argv) {
     return given;
 }
 
-/// The dispatcher only logs that it found no bundles, and would leave every name undefined.
-void require_bundles(fs::path const& root) {
-    fs::path const folder = root / kBundleFolder;
-    std::error_code missing;
-    for (auto const& entry : fs::directory_iterator(folder, missing)) {
-        if (entry.path().extension() == ".json") return;
-    }
-    throw std::runtime_error("not an install root: there are no bundles in " + folder.string());
+/// The dispatcher only logs that it could read no bundles, and would leave every name undefined.
+void require_bundles(Gdispatcher const& dispatcher, fs::path const& root) {
+    auto const is_bundle = [](Glm_GANTRO_fn const* module) {
+        return module->get_FunctionType() == FunctionType_Builtin;
+    };
+    if (std::ranges::any_of(dispatcher.load_modules, is_bundle)) return;
+    throw std::runtime_error("there are no bundles in " + (root / kBundleFolder).string() +
+                             ", or a manifest there is broken");
 }
 
 void flush_console() {
@@ -99,7 +100,6 @@ ExitStatus run(po::variables_map const& given) {
         return given[option].as<std::string>();
     };
     std::string const root = text("root").value_or(qkGantroRoot());
-    require_bundles(root);
     qkSetInstallRoot(fs::absolute(root).string());
     qkSetTasksMode(given.count("thread-pool"));
 
@@ -112,6 +112,7 @@ ExitStatus run(po::variables_map const& given) {
     host::Options options;
     options.path = text("path");
     host::Interpreter interpreter(options);
+    require_bundles(interpreter.dispatcher(), root);
 
     std::optional<std::string> const script = text("script");
     if (!script) return run_statements(interpreter, std::cin, "<stdin>");

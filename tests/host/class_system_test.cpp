@@ -155,4 +155,16 @@ TEST_F(ClassSystemTest, ClearingByNameReachesPackageFunctionsAndMethods) {
     EXPECT_EQ(run("inmem('-completenames')"), path("a/f.g"));
 }
 
+TEST_F(ClassSystemTest, PackageFunctionIsLoadedWhileItsFileIs) {
+    write("a/+p/f.g", "1");
+    write("a/+p/locked.g", "glock");
+    set_path("a");
+
+    for (std::string const clear : {"clear('p.f')", "clear('f')", "clear"}) {
+        EXPECT_EQ(run("p.f\ninmem('-isloaded', 'p.f')"), "1\ntrue");
+        EXPECT_EQ(run(clear + "\ninmem('-isloaded', 'p.f')"), "false") << clear;
+    }
+    EXPECT_EQ(run("p.locked\nclear\ninmem('-isloaded', 'p.locked')"), "true");
+}
+
 }  // namespace

@@ -15,6 +15,8 @@ TEST_F(InterpreterTest, HostsBuiltinsRefuseBadArguments) {
         {"clear(1)", "GANTRO:string:MustBeStringScalarOrCharacterVector"},
         {"feval", "GANTRO:minrhs"},
         {"feval('')", "GANTRO:dispatcher:invalidFunctionName"},
+        {"feval('a/f')", "host:badArgument"},
+        {"feval('./', 1, 2)", "GANTRO:UndefinedFunction"},
         {"evalin('caller', '1')", "host:badArgument"},
         {"disp(1, 2)", "GANTRO:maxrhs"},
         {"object('double')", "host:unknownClass"},
@@ -32,6 +34,19 @@ TEST_F(InterpreterTest, LibraryCommandsAnswerUnderTheirNames) {
     EXPECT_EQ(run("gantropath('a')\nrehash\nresetusage\nf\nfilemarker"), "true\nf\n>");
     EXPECT_EQ(run("builtinproperty('plus', 'toolbox_loc')"), "lang");
     EXPECT_THAT(run("builtininfo"), testing::HasSubstr("name: publishchanges\nattributes:\n  "));
+}
+
+TEST_F(InterpreterTest, WhichBeginsWithTheFileThatACallRuns) {
+    for (char const* file : {"a/f.g", "a/private/f.g", "a/+p/g.g", "b/+p/g.g", "b/+p/+q/g.g"}) {
+        write(file, "1");
+    }
+    set_path("b:a");
+
+    EXPECT_EQ(run("which('f', '-all')"), path("a/f.g") + "\n" + path("a/private/f.g"));
+    EXPECT_EQ(run("which('f.g')"), path("a/f.g"));
+    EXPECT_EQ(run("which('p.g')"), path("b/+p/g.g"));
+    EXPECT_EQ(run("which('p.g', '-all')"), path("b/+p/g.g") + "\n" + path("a/+p/g.g"));
+    EXPECT_EQ(run("import p.*\nwhich('q.g')"), path("b/+p/+q/g.g"));
 }
 
 TEST_F(InterpreterTest, FevalSeesItsCallersScopeAndEvalinTheTopLevel) {

@@ -21,6 +21,9 @@ gxArray_tag* struct_of(gxArray_tag* a, gxArray_tag* b) {
 TEST(Printer, ShowsEveryKindOfValue) {
     std::pair<gxArray_tag*, char const*> const values[] = {
         {gxCreateDoubleScalar(3), "3"},
+        {gxCreateDoubleScalar(100000), "100000"},
+        {gxCreateDoubleScalar(-0.00012345678901234567), "-0.00012345678901234567"},
+        {gxCreateDoubleScalar(1e21), "1e+21"},
         {gxCreateDoubleScalar(0.1 + 0.2), "0.30000000000000004"},
         {gxCreateDoubleScalar(-2.2250738585072014e-308), "-2.2250738585072014e-308"},
         {gxCreateInt32Scalar(-7), "-7"},

@@ -76,6 +76,26 @@ TEST_F(ProgramTest, WarningIsNoFailure) {
     EXPECT_THAT(err, MatchesRegex("warning: GANTRO:[A-Za-z:]+: [^\n]*missing[^\n]*\n"));
 }
 
+TEST_F(ProgramTest, ReadsByteOrderMarksAndCarriageReturns) {
+    work.write("a/f.g", "\xEF\xBB\xBF# main\r\ng\r\nfunction g\r\n'local'\r\n");
+
+    EXPECT_EQ(run("--path a",
+                  "\xEF\xBB\xBF"
+                  "f\r\n\r\n"),
+              0);
+    EXPECT_EQ(out, "local\n");
+}
+
+TEST_F(ProgramTest, RelativeFolderNeedsAWorkingFolderThatCanBeNamed) {
+    work.make_folder("caf\xE9");
+    FILE* const pipe = start("--path .", work.path("caf\xE9"));
+    std::fputs("disp(gantropath)", pipe);
+
+    EXPECT_EQ(finish(pipe), 0);
+    EXPECT_EQ(contents(work.path("out")), "\n");
+    EXPECT_THAT(err, StartsWith("warning: GANTRO:gpath:InvalidFolderName"));
+}
+
 TEST_F(ProgramTest, AnswersEachStatementAtOnceAndRefreshesOnlyWhenTold) {
     work.write("a/f.g", "'old'");
     ASSERT_EQ(mkfifo(work.path("out").c_str(), 0600), 0);
@@ -121,6 +141,8 @@ TEST_F(ProgramTest, DescribesItself) {
 
 TEST_F(ProgramTest, SaysWhyItCannotRun) {
     work.write("script.g", "1");
+    work.write("broken/bin/tarvix64/builtins/x.so");
+    work.write("broken/bin/tarvix64/builtins/x.json", "{");
     std::pair<char const*, char const*> const cases[] = {
         {"--thread", "--thread"},
         {"--root", "Usage:"},
@@ -128,6 +150,7 @@ TEST_F(ProgramTest, SaysWhyItCannotRun) {
         {"missing.g", "cannot read missing.g"},
         {".", "cannot read ."},
         {"--root . script.g", "no bundles in ./bin/tarvix64/builtins"},
+        {"--root broken script.g", "a manifest there is broken"},
         {"script.g >/dev/full", "cannot write"},
     };
     for (auto const& [arguments, complaint] : cases) {
