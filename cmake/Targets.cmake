@@ -13,10 +13,11 @@ add_compile_options(-Wall -Wextra)
 set(BVG_ROOT ${PROJECT_BINARY_DIR}/root)
 set(BVG_BIN ${BVG_ROOT}/bin/tarvix64)
 
+# Not <boost/function.hpp>: g++ forgets the warnings that a precompiled header switches off.
 set(BVG_PRECOMPILED_HEADERS
   <algorithm> <functional> <map> <memory> <mutex> <optional> <span> <string> <unordered_map>
   <unordered_set> <variant> <vector>
-  <boost/container/small_vector.hpp> <boost/function.hpp> <boost/optional/optional.hpp>
+  <boost/container/small_vector.hpp> <boost/optional/optional.hpp>
   <boost/shared_ptr.hpp>)
 
 # Sets `result` to the sources of the given folders and their sub-folders.

@@ -59,8 +59,8 @@ TEST_F(FinderTest, OneFinderAnswersNullWhereTheOtherRaises) {
         {"f>missing", kCannotFind},
         {"disp>disp", kCannotFind},
         {path("off/loose.g"), kCannotFind},
-        {std::string(4352, 'x') + ">f", kCannotFind},
-        {std::string(4353, 'x') + ">f", "GANTRO:dispatcher:directoryNameTooLong"},
+        {std::string(4352, 'x').append(">f"), kCannotFind},
+        {std::string(4353, 'x').append(">f"), "GANTRO:dispatcher:directoryNameTooLong"},
         {std::string(4353, '%'), "GANTRO:dispatcher:directoryNameTooLong"},
     };
     for (auto const& [text, id] : rows) {
