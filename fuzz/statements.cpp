@@ -17,7 +17,8 @@ constexpr char kFile[] = "work/a/input.g";
 
 void require_round_trip(Expression const& statement) {
     std::string const source = source_of(statement);
-    host::Line const again = host::read_line(source, {kFile, 1});
+    // Not as line 1, where a byte-order mark would be dropped from the front of a name.
+    host::Line const again = host::read_line(source, {kFile, 2});
     require(std::holds_alternative<Expression>(again) &&
                 source_of(std::get<Expression>(again)) == source,
             "a statement that is written out reads the same: " + source);
@@ -40,8 +41,7 @@ bool can_be_read(std::string_view text) {
 }
 
 /// No builtin joins texts, so a folder outside the working folder would have to be spelled out:
-/// with
-/// "..", or with a "/" that follows no name.
+/// with "..", or with a "/" that follows no name.
 bool may_leave_sandbox(std::string_view text) {
     for (std::size_t at = text.find('/'); at != text.npos; at = text.find('/', at + 1)) {
         if (at == 0 || !std::isalnum(static_cast<unsigned char>(text[at - 1]))) return true;

@@ -1,0 +1,5 @@
+giskeÇd()
+gislocked('secret')
+'inner'
+ï»¿gislocked()
+builtin()
