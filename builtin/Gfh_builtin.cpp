@@ -3,6 +3,7 @@
 #include <typeinfo>
 
 #include "builtin/thread_pool.hpp"
+#include "dispatcher/builtin_errors.hpp"
 #include "dispatcher/codecs.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/builtin_info.hpp"
@@ -12,18 +13,6 @@
 #include "platform/errors/catalog.hpp"
 #include "platform/filesystem/pathname.hpp"
 #include "platform/settings/switches.hpp"
-
-namespace {
-
-/// The innermost builtin names an error. Those whose names begin with "_" are not for users to see.
-[[gnu::cold]] void NameBuiltinIn(velmar::core::except::IUserException& error, char const* name) {
-    using namespace Brennvik::Dispatcher;
-    if (!name || name[0] == '\0' || name[0] == '_' || HasBuiltinName(error)) return;
-    AnnotateWithBuiltinName(error, name);
-    SetLastError(error, name);
-}
-
-}  // namespace
 
 Gfh_builtin::Gfh_builtin(Glm_GANTRO_fn_impl* module, Declaration const& declaration)
     : Gfh_GANTRO_fn_impl(module->get_dispatcher(), module, nullptr, declaration.funcidx,
@@ -72,7 +61,8 @@ void Gfh_builtin::dispatch_gf(int nout, gxArray_tag** outs, int nin, gxArray_tag
     } catch (gnutil::except::INamedFuncException const&) {
         throw;
     } catch (velmar::core::except::IUserException& error) {
-        NameBuiltinIn(error, get_hfuncname());
+        // The innermost builtin names an error.
+        if (!Brennvik::Dispatcher::HasBuiltinName(error)) NameBuiltinIn(error, get_hfuncname());
         throw;
     }
 }

@@ -12,6 +12,7 @@
 #include "builtin/Glm_builtin.hpp"
 #include "builtin/diagnostics.hpp"
 #include "builtin/platform_tag.hpp"
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/settings/switches.hpp"
 #include "platform/text/convert.hpp"
@@ -209,8 +210,7 @@ void storeDominantTypes(Entries const& entries, Gdispatcher* dispatcher, Glm_bui
 void storeFcnReg(Entries const& entries, Gdispatcher* dispatcher, Glm_builtin* module) {
     for (Any const& value : entries) {
         AnyMap const& entry = asObject(value, "Internal datastructure error for fcn_reg. Reason:");
-        int const funcidx = dispatcher->set_hfuncname_to_funcidx(
-            dispatcher->intern_name(requiredText(entry, "fcnname").c_str()));
+        int const funcidx = IndexOf(*dispatcher, requiredText(entry, "fcnname"));
         char16_t const* const location =
             internUnlessEmpty(*dispatcher, optionalText(entry, "toolbox_location"));
         applyToPropertyArray(entry, "dominant_types", dispatcher, module,

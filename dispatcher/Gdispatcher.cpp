@@ -11,6 +11,7 @@
 #include "dispatcher/ExtensionConstructor.hpp"
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/host_errors.hpp"
+#include "dispatcher/names.hpp"
 #include "dispatcher/opaque_class.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 #include "g_dispatcher2/call_frame.hpp"
@@ -54,10 +55,6 @@ void SetUpTestServices(Gdispatcher::EventMgrPtr const& events) {
         components::CreateAndSetComponentRegistry(events, paths::GetCurrentPathFactory());
     paths::SetMainSearchPathManager(paths::CreateMainSearchPathManager(
         events, registry, components::CreateSearchableComponentFactory(registry)));
-}
-
-int IndexOf(Gdispatcher& dispatcher, std::string_view name) {
-    return dispatcher.set_hfuncname_to_funcidx(dispatcher.intern_name(name));
 }
 
 /// The scopes of code that runs in no function, and the class context that it runs in.

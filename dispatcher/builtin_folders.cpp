@@ -3,10 +3,10 @@
 
 #include "dispatcher/BuiltinFolderTable.hpp"
 #include "dispatcher/erase_last.hpp"
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/search_path/path.hpp"
 #include "platform/storage/file.hpp"
-#include "platform/text/letter_case.hpp"
 
 namespace {
 
@@ -17,10 +17,9 @@ constexpr std::u16string_view kLocalLocation = u"local";
 
 /// The end of `folder` that lies below `root`, ignoring letter case; empty when it is not below.
 std::u16string_view PartBelow(std::u16string_view root, std::u16string_view folder) {
-    using tq::i18n::detail::compare;
     if (root.ends_with(u'/')) root.remove_suffix(1);
     if (folder.size() <= root.size() || folder[root.size()] != u'/') return {};
-    if (compare(folder.substr(0, root.size()), root, tq::i18n::case_insensitive) != 0) return {};
+    if (!EqualIgnoringCase(folder.substr(0, root.size()), root)) return {};
     return folder.substr(root.size() + 1);
 }
 

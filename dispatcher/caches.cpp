@@ -1,6 +1,7 @@
 // Reading, filling and dropping what is cached for a name.
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/host_errors.hpp"
+#include "dispatcher/names.hpp"
 
 namespace {
 
@@ -39,7 +40,7 @@ void Gdispatcher::clear_FuncidxTuple(int funcidx, ForcingFunctionRebindNotificat
 }
 
 void Gdispatcher::clear_FuncidxTuple(char const* name) {
-    clear_FuncidxTuple(set_hfuncname_to_funcidx(intern_name(name ? name : "")), Silent);
+    clear_FuncidxTuple(IndexOf(*this, name ? name : ""), Silent);
 }
 
 void Gdispatcher::clear_FuncidxTuples(ForcingFunctionRebindNotification mode) {
@@ -64,5 +65,5 @@ void Gdispatcher::set_FuncidxTuple_volatile(int funcidx) {
 }
 
 void Gdispatcher::set_FuncidxTuple_volatile(char const* name) {
-    set_FuncidxTuple_volatile(set_hfuncname_to_funcidx(intern_name(name ? name : "")));
+    set_FuncidxTuple_volatile(IndexOf(*this, name ? name : ""));
 }

@@ -2,6 +2,7 @@
 #include <array>
 #include <string_view>
 
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/arrays/classes.hpp"
 
@@ -21,9 +22,7 @@ bool FileMatchesExactly(Gfh_GANTRO_fn& file, int funcidx) {
     Gfh_GANTRO_fn* const file = dispatcher.create_fh_GANTRO_fn(path.data());
     if (!file) return candidate;
 
-    std::string_view const name = dispatcher.get_hfuncname(funcidx);
-    std::string_view const last_part = name.substr(name.rfind('.') + 1);
-    int const file_funcidx = dispatcher.set_hfuncname_to_funcidx(dispatcher.intern_name(last_part));
+    int const file_funcidx = IndexOf(dispatcher, WithoutPackage(dispatcher.get_hfuncname(funcidx)));
     return FileMatchesExactly(*file, file_funcidx) ? candidate : file;
 }
 

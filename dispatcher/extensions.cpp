@@ -8,9 +8,9 @@
 #include "builtin/registry_file_utils.hpp"
 #include "dispatcher/ExtensionConstructor.hpp"
 #include "dispatcher/lookup_errors.hpp"
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Glm_file.hpp"
-#include "platform/text/letter_case.hpp"
 
 namespace {
 
@@ -126,9 +126,7 @@ int Gdispatcher::get_iExtension(char16_t const* extension, bool ignore_case) con
     };
     int const exact = last_where([&](char16_t const* known) { return known == extension; });
     if (exact >= 0 || !ignore_case || !extension) return exact;
-    return last_where([&](char16_t const* known) {
-        return tq::i18n::detail::compare(known, extension, tq::i18n::case_insensitive) == 0;
-    });
+    return last_where([&](char16_t const* known) { return EqualIgnoringCase(known, extension); });
 }
 
 Gfh_GANTRO_fn* Gdispatcher::create_fh_GANTRO_fn(char16_t const* full_path) {

@@ -2,7 +2,6 @@
 #include <string_view>
 
 #include "dispatcher/FuncidxTuple.hpp"
-#include "platform/filesystem/pathname.hpp"
 #include "search/partial_path.hpp"
 
 namespace {
@@ -12,15 +11,9 @@ constexpr std::size_t npos = std::u16string_view::npos;
 /// The folder part must fit a folder text with its last separator and its terminator.
 constexpr std::size_t kMaxSlashPosition = kFolderTextCapacity - 2;
 
-bool IsSeparator(char16_t unit) {
-    using tq::filesystem::upath_constant;
-    static_assert(upath_constant::PATHNAME_SEPARATOR == upath_constant::GENERIC_PATHNAME_SEPARATOR);
-    return unit == upath_constant::PATHNAME_SEPARATOR;
-}
-
 bool IsWellFormed(std::u16string_view name) {
     return name.size() <= kMaxUserPathLength && name.front() != u' ' && name.back() != u' ' &&
-           !IsSeparator(name.back()) && name.find_first_of(u">*") == npos;
+           name.back() != u'/' && name.find_first_of(u">*") == npos;
 }
 
 /// `base` does not begin with a dot.

@@ -6,6 +6,7 @@
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/codecs.hpp"
 #include "dispatcher/lookup_errors.hpp"
+#include "dispatcher/names.hpp"
 #include "platform/text/letter_case.hpp"
 
 namespace {
@@ -38,7 +39,7 @@ auto LowerCaseName(FuncidxTuple const& record) {
 
 void Gdispatcher::register_operators() {
     for (auto const& [name, symbol] : OperatorNameTable) {
-        int const funcidx = set_hfuncname_to_funcidx(intern_name(name));
+        int const funcidx = IndexOf(*this, name);
         if (symbol) funcname_table[intern_name(symbol)] = funcidx;
     }
 }
@@ -86,7 +87,7 @@ void Gdispatcher::link_aliases(FuncidxTuple& added) {
 }
 
 int Gdispatcher::set_sfuncname_to_funcidx(char16_t const* name) {
-    return set_hfuncname_to_funcidx(intern_name(gdUtf16ToUtf8(name ? name : u"")));
+    return IndexOf(*this, gdUtf16ToUtf8(name ? name : u""));
 }
 
 int Gdispatcher::get_sfuncname_to_funcidx(char16_t const* name) const {

@@ -3,24 +3,17 @@
 
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/resolver.hpp"
+#include "search/folder_search.hpp"
 
 namespace Brennvik::Dispatcher {
 namespace {
 
 using PathManagement::FilenameMatchingPolicy;
-using PathManagement::PathEntryType;
 
 /// The class system is asked in this order.
 constexpr decltype(&IGObjectSystem::FindContextFunctionA) kContextFinders[] = {
     &IGObjectSystem::FindContextFunctionC, &IGObjectSystem::FindContextFunctionA,
     &IGObjectSystem::FindContextFunctionB};
-
-constexpr PathEntryType kPlainFolders[] = {PathEntryType::Folder};
-
-std::u16string FullPathOf(PathManagement::PathItem const& item) {
-    return PathManagement::GetStringFromIRI(
-        velmar::storage::vfs::CanonicalAbsoluteIRI(item.folder, item.name + item.extension));
-}
 
 }  // namespace
 
@@ -55,7 +48,7 @@ int FunctionHandleResolvingVisitor::LookupSymbolsOnPath(LookupContext const& con
     for (auto const& found :
          path->Find(kPlainFolders, {name_, *extensions}, FilenameMatchingPolicy::CaseSensitive)) {
         Gfh_GANTRO_fn* const function =
-            table_.create_fh_GANTRO_fn(FullPathOf(found.GetPathItem()).c_str());
+            table_.create_fh_GANTRO_fn(gdFullPathOf(found.GetPathItem()).c_str());
         if (function && !table_.is_help_file(*function)) {
             return AddFunctionToResultsIfNotNull(function);
         }

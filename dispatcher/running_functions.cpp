@@ -4,6 +4,7 @@
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 #include "g_dispatcher2/call_frame.hpp"
+#include "search/function_kinds.hpp"
 
 namespace {
 
@@ -13,8 +14,7 @@ constexpr auto kFunctionScopes = IQueryableExecutionStack::FunctionScopes;
 bool AnyFunction(Gfh_GANTRO_fn const*) { return true; }
 
 bool IsNeitherBuiltinNorSynthetic(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) {
-    return !gd_is_fh_builtin(function) && function != dispatcher.base_function &&
-           function != dispatcher.empty_context_function;
+    return !gd_is_fh_builtin(function) && !gdIsSyntheticScope(dispatcher, function);
 }
 
 /// Walks out to the first function that passes `test`; null at the end of the stack.

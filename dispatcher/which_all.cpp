@@ -7,9 +7,9 @@
 
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/FunctionCollector.hpp"
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/messages.hpp"
 #include "platform/arrays/classes.hpp"
-#include "platform/text/letter_case.hpp"
 #include "search/candidates.hpp"
 #include "search/function_kinds.hpp"
 
@@ -33,10 +33,6 @@ public:
         return function && function->get_typeidx() >= kFirstUserTypeIndex && !function->is_static();
     }
 };
-
-bool EqualIgnoringCase(std::u16string_view a, std::u16string_view b) {
-    return tq::i18n::detail::compare(a, b, tq::i18n::case_insensitive) == 0;
-}
 
 bool IsEmptyText(char16_t const* text) { return text && !*text; }
 
@@ -183,7 +179,7 @@ int FunctionCollector::QualifiedIndex() {
 
     std::string name = class_name;
     if (!is_constructor) name.append(".").append(function_name);
-    return dispatcher_->set_hfuncname_to_funcidx(dispatcher_->intern_name(name));
+    return IndexOf(*dispatcher_, name);
 }
 
 bool FunctionCollector::MatchesRequest(char16_t const* extension, Gfh_GANTRO_fn* function) {

@@ -158,17 +158,12 @@ void GPrivatesTuple::get_privates(int funcidx, std::vector<Gfh_GANTRO_fn*>& hand
     if (!wants_all && !needs_fill() && !find(funcidx) && !is_postponed(funcidx)) return;
 
     std::u16string const name = wants_all ? u"" : dispatcher_->get_unicodefuncname(funcidx);
-    std::size_t const size_before = paths.size();
-    while (true) {
-        std::uint32_t const generation = dispatcher_->pathctx->get_change_count();
+    gdCollectOnSteadyPath(*dispatcher_->pathctx, handles, paths, [&] {
         for (char16_t const* path : search(name, FilenameMatchingPolicy::CaseInsensitive)) {
             Gfh_GANTRO_fn* const function = dispatcher_->create_fh_GANTRO_fn(path);
             if (!function || (!wants_all && function->get_funcidx() != funcidx)) continue;
             gdAddUniqueCandidate(handles, paths, function,
                                  function->get_LoadModule()->get_hFullPath());
         }
-        if (generation == dispatcher_->pathctx->get_change_count()) return;
-        handles.resize(handles.size() - (paths.size() - size_before));
-        paths.resize(size_before);
-    }
+    });
 }

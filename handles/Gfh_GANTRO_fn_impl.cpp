@@ -5,39 +5,28 @@
 
 #include "dispatcher/codecs.hpp"
 #include "dispatcher/host_errors.hpp"
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
-#include "g_dispatcher2/path_names.hpp"
 #include "platform/errors/catalog.hpp"
 #include "platform/text/letter_case.hpp"
+#include "search/partial_path.hpp"
 
 namespace {
-
-constexpr std::size_t kClassNameCapacity = 257;
-
-bool IsClassFolder(char16_t const* folder) {
-    char class_name[kClassNameCapacity];
-    Brennvik::Dispatcher::Utilities::GetClassNameFromPath(gdUtf16ToUtf8(folder).c_str(), class_name,
-                                                          kClassNameCapacity);
-    return class_name[0] != '\0';
-}
-
-std::u16string WithoutPackage(std::string_view name) {
-    return gdUtf8ToUtf16(name.substr(name.rfind('.') + 1));
-}
 
 /// Outside class folders, a file's main function is the constructor of the class of its name.
 bool IsConstructorByName(Gfh_GANTRO_fn_impl const& function, int typeidx) {
     Glm_GANTRO_fn const& module = *function.get_LoadModule();
     if (!module.get_hdir() || module.get_FunctionHandle() != &function) return false;
-    if (IsClassFolder(module.get_hdir())) return false;
+    if (!gdClassNameOfFolder(module.get_hdir()).empty()) return false;
 
     using namespace tq::i18n;
     Gdispatcher const& dispatcher = *function.get_dispatcher();
     CasePolicy const policy =
         dispatcher.case_sensitive_class_names ? case_sensitive : case_insensitive;
-    return detail::compare(WithoutPackage(dispatcher.object_system->GetClassName(typeidx)),
-                           WithoutPackage(function.get_hfuncname()), policy) == 0;
+    char const* const class_name = dispatcher.object_system->GetClassName(typeidx);
+    return detail::compare(gdUtf8ToUtf16(WithoutPackage(class_name)),
+                           gdUtf8ToUtf16(WithoutPackage(function.get_hfuncname())), policy) == 0;
 }
 
 }  // namespace

@@ -1,21 +1,8 @@
 #include "g_dispatcher2/Gfh_error.hpp"
 
+#include "dispatcher/builtin_errors.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
-#include "g_dispatcher2/error_annotation.hpp"
 #include "g_dispatcher2/function_api.hpp"
-
-namespace {
-
-/// Builtins whose names begin with an underscore are internal, and are never shown.
-void NameRunningBuiltin(Gdispatcher const& dispatcher,
-                        velmar::core::except::IUserException& error) {
-    char const* const builtin = gdGetCurrentBuiltinFcnName(dispatcher);
-    if (!builtin || *builtin == '\0' || *builtin == '_') return;
-    Brennvik::Dispatcher::AnnotateWithBuiltinName(error, builtin);
-    Brennvik::Dispatcher::SetLastError(error, builtin);
-}
-
-}  // namespace
 
 void Gfh_error::dispatch(int /*nout*/, gxArray_tag** /*outs*/, int /*nin*/, gxArray_tag** /*ins*/) {
     // A raiser that looks this name up again replaces the stored one while it runs.
@@ -23,7 +10,7 @@ void Gfh_error::dispatch(int /*nout*/, gxArray_tag** /*outs*/, int /*nin*/, gxAr
     try {
         raiser(dispatcher_->get_unicodefuncname(funcidx_));
     } catch (velmar::core::except::IMsgIDException& error) {
-        NameRunningBuiltin(*dispatcher_, error);
+        NameBuiltinIn(error, gdGetCurrentBuiltinFcnName(*dispatcher_));
         throw;
     }
 }

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/path_names.hpp"
 #include "handles/GPrivatesTuple.hpp"
@@ -16,7 +17,7 @@ using namespace tq::filesystem::detail;
 
 bool HasRegisteredExtension(Gdispatcher const& dispatcher, char16_t const* path) {
     std::u16string const extension = getDottedExtension(extract_extension(make_native_form(path)));
-    return dispatcher.get_iExtension(dispatcher.unicode_names->insert(extension), false) >= 0;
+    return IsRegisteredExtension(dispatcher, extension.c_str(), false);
 }
 
 /// "A.A" and "A.B.A" are class parts; "pkg.fun" is not.

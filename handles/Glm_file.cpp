@@ -48,8 +48,7 @@ PathEntryPtr PrivateEntryFor(Gdispatcher* dispatcher, char16_t const* folder) {
 Glm_file::Glm_file(Gdispatcher* dispatcher, char16_t const* hfull_path)
     : Glm_GANTRO_fn_impl(dispatcher, hfull_path) {
     std::u16string const folder = FolderOf(*dispatcher, hfull_path);
-    set_folder(dispatcher->unicode_names->insert(folder),
-               extract_filename(make_native_form(folder)) == Constants::PrivateFolderStr);
+    set_folder(dispatcher->unicode_names->insert(folder), gdIsPrivateFolderPath(folder));
     dispatcher->file_modules[hfull_path] = this;
     dispatcher->folder_modules[Glm_GANTRO_fn_impl::get_hdir()].push_back(this);
 }

@@ -2,12 +2,13 @@
 #include <optional>
 #include <string_view>
 
+#include "builtin/text_arguments.hpp"
 #include "dispatcher/codecs.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 #include "g_dispatcher2/commands.hpp"
-#include "platform/errors/raise.hpp"
 #include "platform/names/memory.hpp"
+#include "search/partial_path.hpp"
 
 namespace {
 
@@ -27,12 +28,6 @@ std::optional<std::u16string> AdjustClassName(std::u16string const& name, char16
     if (prefix_end == npos || path[prefix_end - 1] != u'/') return std::nullopt;
     std::u16string const prefix(path.substr(1, prefix_end - 1));
     return prefix + (name.starts_with(u"tc%") ? name.substr(at) : name);
-}
-
-bool IsFileLocation(std::u16string const& text) {
-    if (text.starts_with(u'/')) return true;
-    Gdispatcher const* const current = Gdispatcher::getDispatcher();
-    return current && current->iri_paths && velmar::storage::vfs::hasIRIPrefix(text);
 }
 
 }  // namespace
@@ -66,7 +61,7 @@ std::u16string Gfh_GANTRO_fn_impl::get_complete_unicode_name() const {
 
     std::u16string external = get_complete_unicode_external_name();
     if (external.empty()) return adjusted.value_or(u"%");
-    if (IsFileLocation(external)) external += u'>' + adjusted.value_or(name);
+    if (gdIsAbsoluteLocation(external)) external += u'>' + adjusted.value_or(name);
     return external;
 }
 
@@ -100,7 +95,6 @@ std::string Gfh_GANTRO_fn_impl::getRUVOFullName(Gfh_GANTRO_fn const* /*caller*/)
 }
 
 void gdFileMarker(int nout, gxArray_tag** outs, int nin, gxArray_tag** /*ins*/) {
-    if (nout > 1) matrix::detail::error_maxlhs();
-    if (nin > 0) matrix::detail::error_maxrhs();
+    gdCheckArity(nout, 1, nin, 0, 0);
     outs[0] = gxCreateString(u">");
 }

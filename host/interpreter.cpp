@@ -67,8 +67,7 @@ Interpreter::Interpreter(Options options)
 
     dispatcher_ = std::make_unique<Gdispatcher>(*class_system_, services_.events, excluded.data(),
                                                 nullptr, &names_, nullptr, options.logger);
-    // A new dispatcher queues notifications for a batch until it is given an object that says not
-    // to.
+    // A new dispatcher batches its notifications until it is given an object that says not to.
     dispatcher_->takeOwnershipOfPathNotification(new gdPathNotification);
     Gdispatcher::setDispatcher(dispatcher_.get());
     dispatcher_->ConfigureGCOSAndBuiltin(excluded.data(), nullptr);

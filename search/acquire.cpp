@@ -1,11 +1,12 @@
 // Getting hold of a function by its bare name.
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/function_api.hpp"
 #include "search/folder_search.hpp"
 
 Gfh_GANTRO_fn* qa_gdAcquireGantroFunction_helper(Gdispatcher* dispatcher, char const* name) {
     if (!name) return nullptr;
-    int const funcidx = dispatcher->set_hfuncname_to_funcidx(dispatcher->intern_name(name));
+    int const funcidx = IndexOf(*dispatcher, name);
     gxArray_tag** const no_arguments = nullptr;
     return dispatcher->lookup(nullptr, funcidx, 0, no_arguments, Gdispatcher::Throw)
         ->as_gantro_fn();

@@ -21,13 +21,14 @@ template <class Collect>
 bool gdCollectOnSteadyPath(IGpathctx const& pathctx, std::vector<Gfh_GANTRO_fn*>& handles,
                            std::vector<char16_t const*>& paths, Collect&& collect,
                            std::optional<unsigned> max_attempts = std::nullopt) {
-    std::size_t const length = paths.size();
+    std::size_t const handle_count = handles.size();
+    std::size_t const path_count = paths.size();
     for (unsigned attempt = 0; attempt != max_attempts; ++attempt) {
         std::uint32_t const change_count = pathctx.get_change_count();
         collect();
         if (pathctx.get_change_count() == change_count) return true;
-        handles.resize(length);
-        paths.resize(length);
+        handles.resize(handle_count);
+        paths.resize(path_count);
     }
     return false;
 }

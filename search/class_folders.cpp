@@ -3,10 +3,10 @@
 #include "dispatcher/codecs.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/arrays/classes.hpp"
+#include "search/folder_search.hpp"
 #include "search/partial_path.hpp"
 
 using Brennvik::PathManagement::PathEntryPtr;
-using Brennvik::PathManagement::PathEntryType;
 
 ClassMemberName gdAnalyseClassMemberName(Gdispatcher& dispatcher, char16_t const* text) {
     ClassMemberName name;
@@ -30,7 +30,6 @@ PathEntryPtr gdFindPackageOfHandleClass(Gdispatcher const& dispatcher, int typei
     std::size_t const dot = class_name.find('.');
     if (dot == class_name.npos) return nullptr;
 
-    static constexpr PathEntryType kPlainFolders[] = {PathEntryType::Folder};
     auto const path = dispatcher.GetCurrentPath();
     auto const packages = path->FindByName(kPlainFolders, gdUtf8ToUtf16(class_name.substr(0, dot)));
     return packages.empty() ? nullptr : path->GetEntryOfFoundItem(packages.front());

@@ -4,17 +4,17 @@
 #include <array>
 #include <string_view>
 
+#include "dispatcher/names.hpp"
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/gdWhichInfo.hpp"
 #include "g_dispatcher2/path_names.hpp"
 #include "platform/filesystem/pathname.hpp"
 #include "platform/text/convert.hpp"
-#include "platform/text/letter_case.hpp"
+#include "search/folder_search.hpp"
 #include "search/partial_path.hpp"
 
 namespace fs = tq::filesystem::detail;
 using Brennvik::PathManagement::PathEntryPtr;
-using Brennvik::PathManagement::PathEntryType;
 
 namespace {
 
@@ -32,9 +32,7 @@ constexpr FileKind gdFileKindTable[] = {
 
 gdFileTypeCode KindOfExtension(std::u16string_view extension) {
     for (FileKind const& kind : gdFileKindTable) {
-        if (tq::i18n::detail::compare(extension, kind.extension, tq::i18n::case_insensitive) == 0) {
-            return kind.code;
-        }
+        if (EqualIgnoringCase(extension, kind.extension)) return kind.code;
     }
     return 0;
 }
@@ -135,7 +133,6 @@ bool gdFindFirstFileName(char const* name, bool exact_name, char* out) {
 
 bool gdIsDirOnPath(std::u16string const& dir, std::u16string& full_text) {
     if (dir.size() > kMaxUserPathLength) return false;
-    static constexpr PathEntryType kPlainFolders[] = {PathEntryType::Folder};
     auto const matches = [&](PathEntryPtr const& entry) {
         std::u16string text = Brennvik::PathManagement::GetStringFromIRI(entry->GetLocation());
         if (!EndsWithFolders(text, dir)) return false;

@@ -23,11 +23,6 @@ static_assert(upath_constant::PATHNAME_SEPARATOR == kSeparator &&
 constexpr std::u16string_view kSameFolder = u"/./";
 constexpr std::u16string_view kParentFolder = u"/../";
 
-bool IsIRIText(std::u16string_view text) {
-    Gdispatcher const* const dispatcher = Gdispatcher::getDispatcher();
-    return dispatcher && dispatcher->iri_paths && velmar::storage::vfs::hasIRIPrefix(text);
-}
-
 std::u16string WorkingFolderWithSeparator() {
     std::u16string folder = Brennvik::PathManagement::GetStringFromIRI(
         Brennvik::current_working_folder::GetCurrentWorkingFolder().GetLocation());
@@ -50,11 +45,17 @@ void RemoveDotSegments(std::u16string& text) {
 
 }  // namespace
 
+bool gdIsAbsoluteLocation(std::u16string_view text) {
+    if (text.starts_with(kSeparator)) return true;
+    Gdispatcher const* const dispatcher = Gdispatcher::getDispatcher();
+    return dispatcher && dispatcher->iri_paths && velmar::storage::vfs::hasIRIPrefix(text);
+}
+
 std::u16string gdNormalizedPathname(std::u16string_view text, std::size_t capacity, bool resolve) {
     std::u16string normal;
     if (text.starts_with(u"./") || text.starts_with(u"../")) {
         if (resolve) normal = WorkingFolderWithSeparator();
-    } else if (!text.starts_with(kSeparator) && !IsIRIText(text)) {
+    } else if (!gdIsAbsoluteLocation(text)) {
         normal = kSeparator;
     }
     normal += text;

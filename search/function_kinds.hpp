@@ -2,6 +2,7 @@
 #pragma once
 
 #include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 
 /// FunctionType_None for a null function.
 inline GANTRO_FunctionType gdModuleKind(Gfh_GANTRO_fn const* function) {
@@ -15,6 +16,11 @@ inline bool gdIsGexFunction(Gfh_GANTRO_fn const* function) {
 
 inline bool gdIsRedirect(Gfh_GANTRO_fn const* function) {
     return gdModuleKind(function) == FunctionType_Redirect;
+}
+
+/// Whether it is one of the two scopes of code that runs in no function.
+inline bool gdIsSyntheticScope(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) {
+    return function == dispatcher.base_function || function == dispatcher.empty_context_function;
 }
 
 /// The path that a function reports for itself, which for a redirect is its target's; may be null.

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "dispatcher/lookup_errors.hpp"
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/function_api.hpp"
 #include "platform/arrays/classes.hpp"
@@ -29,8 +30,7 @@ bool AllPartsAreValid(std::string_view name) {
 bool gdIsIntFcn(char const* name) {
     if (!name || HasFileSyntax(name)) return false;
     Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
-    return dispatcher.is_builtin_funcidx(
-        dispatcher.set_hfuncname_to_funcidx(dispatcher.intern_name(name)));
+    return dispatcher.is_builtin_funcidx(IndexOf(dispatcher, name));
 }
 
 bool gdIsIntFcn(std::u16string const& name) try {

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/names.hpp"
 #include "search/Gpathctx.hpp"
 
 namespace {
@@ -34,9 +35,7 @@ gdModuleNameMatcher::gdModuleNameMatcher(char16_t const* text, bool path_only)
                              is_first, is_private, folder_.data(), class_folder_.data(), false);
     folder_length_ = std::u16string_view(folder_.data()).size();
     class_folder_length_ = std::u16string_view(class_folder_.data()).size();
-    extension_not_registered_ =
-        extension &&
-        dispatcher_->get_iExtension(dispatcher_->unicode_names->insert(extension), true) == -1;
+    extension_not_registered_ = extension && !IsRegisteredExtension(*dispatcher_, extension, true);
 }
 
 bool gdModuleNameMatcher::matches(Glm_GANTRO_fn const& module) const {

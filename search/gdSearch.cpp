@@ -6,6 +6,7 @@
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/filesystem/pathname.hpp"
 #include "search/extension_rank.hpp"
+#include "search/folder_search.hpp"
 #include "search/partial_path.hpp"
 
 using namespace Brennvik::PathManagement;
@@ -52,8 +53,7 @@ std::vector<FoundItem> FindInEntry(PathEntryPtr const& entry, std::u16string con
 }
 
 char16_t const* InternFullPath(PathItem const& item) {
-    velmar::storage::vfs::CanonicalAbsoluteIRI const file(item.folder, item.name + item.extension);
-    return Gdispatcher::getDispatcher()->unicode_names->insert(GetStringFromIRI(file));
+    return Gdispatcher::getDispatcher()->unicode_names->insert(gdFullPathOf(item));
 }
 
 Gfh_GANTRO_fn* FunctionOfFile(char16_t const* path) {

@@ -5,11 +5,11 @@
 #include <string_view>
 
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/names.hpp"
 #include "dispatcher/which_all.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/gdSearch.hpp"
 #include "g_dispatcher2/path_names.hpp"
-#include "platform/text/letter_case.hpp"
 #include "search/candidates.hpp"
 #include "search/class_folders.hpp"
 #include "search/partial_path.hpp"
@@ -29,7 +29,7 @@ constexpr std::u16string_view kPunctuation = u"!\"#$%&'()*+,-./:;<=>?@[\\]^`{|}~
 /// a character that no function's name ends with.
 bool IsCodeExtensionAfterPunctuation(char16_t const* extension) {
     auto const is_extension = [extension](std::u16string_view known) {
-        return tq::i18n::detail::compare(extension, known, tq::i18n::case_insensitive) == 0;
+        return EqualIgnoringCase(extension, known);
     };
     return kPunctuation.find(extension[-1]) != kPunctuation.npos &&
            std::ranges::any_of(kCodeExtensions, is_extension);
@@ -94,8 +94,7 @@ bool gdWhichInfo::set_iFuncidx() {
 
     if (extension_ && extension_[1] != u'\0') {
         std::string const name = dispatcher_->get_hfuncname(funcidx_) + gdUtf16ToUtf8(extension_);
-        funcidx_with_extension_ =
-            dispatcher_->set_hfuncname_to_funcidx(dispatcher_->intern_name(name));
+        funcidx_with_extension_ = IndexOf(*dispatcher_, name);
     }
     // The object is made only so that the class system comes to know the class's methods.
     if (dispatcher_->caching) gdCreateObjectOfClass(*dispatcher_, typeidx_);
@@ -173,8 +172,7 @@ void gdWhichInfo::fill_hits(gdSearch& search) {
 
 void gdWhichInfo::fill_from_path() {
     bool const is_function_name =
-        !extension_ ||
-        dispatcher_->get_iExtension(dispatcher_->unicode_names->insert(extension_), true) != -1;
+        !extension_ || IsRegisteredExtension(*dispatcher_, extension_, true);
     auto const policy = is_function_name ? FilenameMatchingPolicy::CaseInsensitive
                                          : FilenameMatchingPolicy::FileSystemDefault;
     std::vector<Gfh_GANTRO_fn*> functions;

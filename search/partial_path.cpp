@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <array>
 
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/path_names.hpp"
 #include "platform/arrays/classes.hpp"
 #include "platform/filesystem/pathname.hpp"
 #include "platform/text/convert.hpp"
-#include "platform/text/letter_case.hpp"
 
 namespace i18n = tq::i18n;
 namespace pathname = tq::filesystem::detail;
@@ -33,21 +33,12 @@ void CopyFolderText(std::u16string const& text, char16_t* buffer) {
     if (text.size() < kFolderTextCapacity) std::copy_n(text.c_str(), text.size() + 1, buffer);
 }
 
-/// The interned name of the class that the folders spell, or null.
-char const* ClassNameOf(Gdispatcher const& dispatcher, std::u16string const& folder) {
-    std::array<char, kClassNameCapacity> buffer;
-    char const* const name = Brennvik::Dispatcher::Utilities::GetClassNameFromPath(
-        i18n::ustring_to_utf8(folder).c_str(), buffer.data(), buffer.size());
-    return name && *name ? dispatcher.intern_name(name) : nullptr;
-}
-
 bool IsConstructor(Gdispatcher const& dispatcher, int funcidx, char const* class_name,
                    int typeidx) {
     char const* const function_name = dispatcher.get_hfuncname(funcidx);
     if (!dispatcher.case_sensitive_class_names) {
-        return i18n::detail::compare(i18n::utf8_to_ustring(class_name),
-                                     i18n::utf8_to_ustring(function_name),
-                                     i18n::case_insensitive) == 0;
+        return EqualIgnoringCase(i18n::utf8_to_ustring(class_name),
+                                 i18n::utf8_to_ustring(function_name));
     }
     // An unknown class shares index 0 with every name that is no class.
     if (typeidx == 0) return class_name == function_name;
@@ -81,6 +72,13 @@ std::u16string AsClassFolder(Gdispatcher const& dispatcher, std::u16string_view 
 
 }  // namespace
 
+std::string gdClassNameOfFolder(std::u16string_view folder) {
+    std::array<char, kClassNameCapacity> name;
+    Brennvik::Dispatcher::Utilities::GetClassNameFromPath(i18n::ustring_to_utf8(folder).c_str(),
+                                                          name.data(), name.size());
+    return name.data();
+}
+
 char16_t const* gdGetPathnameAspects(Gdispatcher* dispatcher, char16_t const* name, int& funcidx,
                                      int& typeidx, bool& is_public, bool& is_constructor,
                                      bool& is_first, bool& is_private, char16_t* folder,
@@ -113,7 +111,8 @@ char16_t const* gdGetPathnameAspects(Gdispatcher* dispatcher, char16_t const* na
     if (folders.size() < kMinNamedFolderLength) return extension;
 
     is_private = gdIsPrivateFolderPath(folders);
-    if (char const* const class_name = ClassNameOf(*dispatcher, folders)) {
+    if (std::string const spelled = gdClassNameOfFolder(folders); !spelled.empty()) {
+        char const* const class_name = dispatcher->intern_name(spelled);
         typeidx = dispatcher->object_system->FindClassIndex(class_name);
         is_constructor = IsConstructor(*dispatcher, funcidx, class_name, typeidx);
     }

@@ -32,6 +32,12 @@ void gdNormalizePathname(char16_t* text, std::size_t capacity, bool resolve);
 
 bool gdIsPrivateFolderPath(std::u16string const& folder);
 
+/// The class that the folders spell; empty when they spell none, or one that is too long.
+std::string gdClassNameOfFolder(std::u16string_view folder);
+
+/// Whether the text begins with a separator, or is an IRI and the current dispatcher takes those.
+bool gdIsAbsoluteLocation(std::u16string_view text);
+
 inline std::u16string getDottedExtension(std::u16string const& extension) {
     return extension.starts_with(u'.') ? extension : u'.' + extension;
 }

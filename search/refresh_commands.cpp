@@ -2,6 +2,7 @@
 #include "search/refresh_commands.hpp"
 
 #include "builtin/text_arguments.hpp"
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/commands.hpp"
 #include "g_dispatcher2/function_api.hpp"
@@ -10,7 +11,6 @@
 #include "platform/search_path/path_manager.hpp"
 #include "platform/settings/switches.hpp"
 #include "platform/storage/observer.hpp"
-#include "platform/text/letter_case.hpp"
 
 namespace {
 
@@ -85,9 +85,7 @@ void gdRehashFcn(int nout, gxArray_tag**, int nin, gxArray_tag** ins) {
     }
     std::u16string_view const word = gdGetStringArgument(ins[0], false);
     for (RefreshWord const& known : kRefreshWords) {
-        if (tq::i18n::detail::compare(word, known.word, tq::i18n::case_insensitive) == 0) {
-            return known.run();
-        }
+        if (EqualIgnoringCase(word, known.word)) return known.run();
     }
     gxErrMsgId(GANTRO::legacy_two_part::noSuchRehash());
 }

@@ -7,7 +7,6 @@
 #include "g_dispatcher2/Glm_GANTRO_fn_impl.hpp"
 #include "g_dispatcher2/commands.hpp"
 #include "g_dispatcher2/function_api.hpp"
-#include "platform/filesystem/pathname.hpp"
 
 namespace {
 
@@ -20,15 +19,15 @@ char16_t const* CallingFile(Gdispatcher const& dispatcher) {
 }
 
 /// "A.B" for a folder that lies in or is "@B", which lies in "@A"; else the empty text.
-std::u16string NestedClassName(std::u16string_view folder, char16_t separator) {
-    std::u16string const mark{separator, u'@'};
+std::u16string NestedClassName(std::u16string_view folder) {
+    constexpr std::u16string_view mark = u"/@";
     std::size_t const inner = folder.rfind(mark);
     if (inner == folder.npos) return {};
     std::size_t const outer = folder.substr(0, inner).rfind(mark);
     if (outer == folder.npos) return {};
     auto const name_at = [&](std::size_t position) {
         std::u16string_view const rest = folder.substr(position + mark.size());
-        return std::u16string(rest.substr(0, rest.find(separator)));
+        return std::u16string(rest.substr(0, rest.find(u'/')));
     };
     return name_at(outer) + u'.' + name_at(inner);
 }
@@ -40,12 +39,9 @@ std::u16string RunningClassName(Gdispatcher& dispatcher) {
 
 std::u16string Describe(Gdispatcher& dispatcher, std::u16string_view path,
                         std::u16string_view option) {
-    char16_t const separator = dispatcher.iri_paths && velmar::storage::vfs::hasIRIPrefix(path)
-                                   ? u'/'
-                                   : tq::filesystem::upath_constant::PATHNAME_SEPARATOR;
-    std::u16string_view const folder = path.substr(0, path.rfind(separator) + 1);
+    std::u16string_view const folder = path.substr(0, path.rfind(u'/') + 1);
     if (option == u"class") {
-        std::u16string const nested = NestedClassName(folder, separator);
+        std::u16string const nested = NestedClassName(folder);
         return nested.empty() ? RunningClassName(dispatcher) : nested;
     }
     std::u16string_view const file_name = path.substr(folder.size());

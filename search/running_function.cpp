@@ -6,9 +6,7 @@
 char const* gdGetCurrentBuiltinFcnName(Gdispatcher const& dispatcher) {
     Gfh_GANTRO_fn const* function = dispatcher.GetCurrentlyExecutingFunction();
     if (!function || function->get_funcidx() == dispatcher.builtin_funcidx) return nullptr;
-    bool const is_synthetic =
-        function == dispatcher.base_function || function == dispatcher.empty_context_function;
-    if (!is_synthetic && !gd_is_fh_builtin(function)) return nullptr;
+    if (!gdIsSyntheticScope(dispatcher, function) && !gd_is_fh_builtin(function)) return nullptr;
     return dispatcher.get_hfuncname(function->get_funcidx());
 }
 

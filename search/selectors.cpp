@@ -1,5 +1,6 @@
 #include <string_view>
 
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/gdWhichInfo.hpp"
 #include "platform/filesystem/pathname.hpp"
@@ -37,7 +38,7 @@ bool gdCaseSensitiveFunctionSelector::select(Gfh_GANTRO_fn* function, char16_t c
     }
     std::u16string const extension = getDottedExtension(fs::extract_extension(native_path));
     if (extension_ && *extension_) return extension == extension_;
-    return dispatcher.get_iExtension(dispatcher.unicode_names->insert(extension), false) != -1;
+    return IsRegisteredExtension(dispatcher, extension.c_str(), false);
 }
 
 std::size_t gdApplySelector(std::vector<Gfh_GANTRO_fn*> const& functions,

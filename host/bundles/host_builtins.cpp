@@ -77,8 +77,8 @@ void clear(int nout, gxArray_tag** /*outs*/, int nin, gxArray_tag** ins) {
 void feval(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
     check_arity(nout, nout, nin, 1, nin);
     std::string const name = ustring_to_utf8(text_of(ins[0]));
-    // A lookup would find "a/f" as a file, and then blame its letter case. Two operators end in
-    // "/".
+    // A lookup would find "a/f" as a file, and then blame its letter case. A name that ends in "/"
+    // may be an operator.
     if (name.find('/') != name.npos && !name.ends_with('/')) {
         fail(error_id::kBadArgument, "feval takes the name of a function, not a path.");
     }
