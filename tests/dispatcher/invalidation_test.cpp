@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "handles/GPrivatesTuple.hpp"
 #include "tests/support/scripted_host.hpp"
 
 namespace {
@@ -301,6 +302,25 @@ TEST_F(InvalidationTest, HooksThatKeepThrowingLeaveNothingStale) {
     EXPECT_TRUE(dispatcher().isBuiltinOnPath(index("disp")));
     set_path("");
     EXPECT_FALSE(dispatcher().isBuiltinOnPath(index("disp")));
+}
+
+TEST_F(InvalidationTest, FailedEventSilentlyEmptiesEvenWhatItDidNotConcern) {
+    write("a/main.g", "helper");
+    write("a/private/helper.g", "'private'");
+    for (char const* file : {"a/f.g", "b/f.g"}) write(file);
+    set_path("a");
+    run("main");
+    resolve("f");
+    ASSERT_NE(dispatcher().cache_lookup(index("main"), {}), nullptr);
+    GPrivatesTuple const& privates = *dispatcher().private_folders.at(intern(upath("a/private")));
+    ASSERT_EQ(privates.state(), PrivateTableState::Filled);
+    listen(PerFunction);
+    reaction = [] { throw std::runtime_error("hook"); };
+
+    set_path("b:a");
+    EXPECT_THAT(news(), ElementsAre("rebind a/f.g", "error"));
+    EXPECT_EQ(dispatcher().cache_lookup(index("main"), {}), nullptr);
+    EXPECT_EQ(privates.state(), PrivateTableState::Empty);
 }
 
 TEST_F(InvalidationTest, WhatAHookFindsInALeavingFolderIsForgotten) {

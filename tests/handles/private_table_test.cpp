@@ -123,6 +123,21 @@ TEST_F(PrivateTableTest, AFillStartsAgainWhenThePathChangesUnderIt) {
     EXPECT_EQ(table()->state(), State::Filled);
 }
 
+TEST_F(PrivateTableTest, AFillThatStartsAgainLetsGoOfTheHandlesThatItDrops) {
+    prepare({"f.w", "f.g"});
+    write("b/other.g");
+    // The first pass enters "f.g", and is spoiled by a change that does not touch the table.
+    int attempts = 0;
+    on_create = [&](std::string const&) {
+        if (++attempts == 1) set_path("a:b");
+        return attempts > 1;
+    };
+    EXPECT_EQ(hidden("f"), "f.w");
+
+    delete module_of(function("a/private/f.g"));
+    EXPECT_EQ(table()->state(), State::Filled);
+}
+
 TEST_F(PrivateTableTest, AFillSurvivesBeingReenteredClearedAndAbandoned) {
     prepare({"a.w", "m.w", "z.w"});
     Glm_file* const module = module_of(caller);
@@ -157,6 +172,16 @@ TEST_F(PrivateTableTest, AFileThatFailsHidesNoOtherAndIsTriedAgainByName) {
     EXPECT_EQ(error_of([&] { hidden("bad"); }).id, "test:create");
     EXPECT_EQ(hidden("bad"), "bad.w");
     EXPECT_TRUE(table()->is_ready());
+}
+
+TEST_F(PrivateTableTest, AFillPassesOnTheFirstOfItsErrors) {
+    prepare({"a.w", "z.w"});
+    int attempts = 0;
+    on_create = [&](std::string const& file) -> bool {
+        host::fail(++attempts == 1 ? "test:first" : "test:later", file);
+    };
+    EXPECT_EQ(error_of([&] { hidden("z"); }).id, "test:first");
+    EXPECT_EQ(attempts, 2);
 }
 
 TEST_F(PrivateTableTest, AFileWithoutAHandleLeavesTheTableIncompleteOnlyWithCachingOff) {
