@@ -10,7 +10,19 @@ namespace {
 namespace vfs = velmar::storage::vfs;
 using velmar::core::except::Notification;
 
-/// Null, with a warning, for a folder that is left out of the path.
+/// The entry of a folder that keeps its place while it cannot be read, brought up to date so that
+/// it lists no file that has gone.
+Entry::Ptr KeepInPlace(EntryTable& table, AbsoluteIRI const& location) {
+    Notification unheard;
+    try {
+        return table.Open(location, unheard);
+    } catch (vfs::Exception const&) {
+        return table.Find(location);
+    }
+}
+
+/// Null, with a warning, for a folder that is left out of the path. A folder that cannot be read
+/// gets a warning also where it stays.
 Entry::Ptr OpenPlainFolder(EntryTable& table, AbsoluteIRI const& folder, Notification& warnings,
                            IPath const* previous) {
     try {
@@ -21,11 +33,12 @@ Entry::Ptr OpenPlainFolder(EntryTable& table, AbsoluteIRI const& folder, Notific
         warnings.emplace_back(
             nomra_core::MsgID("GANTRO:gpath", "NotAPlainFolder", {GetStringFromIRI(folder)}));
     } catch (vfs::Exception const& error) {
+        warnings.emplace_back(CannotReadFolder(folder, error.what()));
         auto const kept =
             previous ? previous->FindEntry(folder, FindEntryMode::AnySpelling) : nullptr;
-        if (kept && kept->GetType() == PathEntryType::Folder)
-            return table.Find(kept->GetLocation());
-        warnings.emplace_back(CannotReadFolder(folder, error.what()));
+        if (kept && kept->GetType() == PathEntryType::Folder) {
+            return KeepInPlace(table, kept->GetLocation());
+        }
     }
     return nullptr;
 }

@@ -351,7 +351,8 @@ TEST_F(SearchPathTest, InaccessibleFolderStaysOnlyIfThePreviousPathHadIt) {
 
     EXPECT_NE(path()->GetEntry(at("a")), nullptr);
     EXPECT_EQ(path()->GetEntries().size(), 2u);
-    EXPECT_EQ(collected.size(), 1u);
+    EXPECT_EQ(collected.size(), 2u);
+    EXPECT_THAT(find(u"f"), ElementsAre("b/f.g"));
     published.clear();
     EXPECT_THAT(set_path({"a", "b"}), ElementsAre("removed a"));
 }
