@@ -272,6 +272,10 @@ std::string getPropertyValue(AnyMap const& map, std::string const& key,
 
 template std::string getPropertyValue<std::string>(AnyMap const&, std::string const&,
                                                    boost::optional<std::string> const&);
+template std::string getPropertyValue<bool>(AnyMap const&, std::string const&,
+                                            boost::optional<std::string> const&);
+template std::string getPropertyValue<int>(AnyMap const&, std::string const&,
+                                           boost::optional<std::string> const&);
 
 void readBundleInfo(AnyMap const& headers, Gdispatcher* dispatcher, Glm_builtin* module,
                     std::u16string const& location) {
