@@ -1,6 +1,7 @@
 #include <thread>
 
 #include "host/nesting.hpp"
+#include "platform/arrays/array_lists.hpp"
 #include "platform/console/console.hpp"
 #include "tests/support/world.hpp"
 
@@ -90,6 +91,16 @@ TEST_F(InterpreterTest, RunawayCallsFailAndLeaveNoFrames) {
         EXPECT_EQ(dispatcher().GetCurrentlyExecutingFunction(), nullptr);
     }
     EXPECT_EQ(run("plus(1, 2)"), "3");
+}
+
+TEST_F(InterpreterTest, EachStatementFreesWhatItLeftBehind) {
+    run("plus(1, 2)");
+    matrix::pushArrayListContext();
+    EXPECT_EQ(run("leakarray"),
+              "This feature deliberately creates an gxArray leak for testing purposes.");
+    EXPECT_EQ(error_of("plus(leakarray('x'), 'a')").id, "host:badArgument");
+    EXPECT_TRUE(matrix::isArrayListContextEmpty());
+    matrix::popArrayListContext({}, false);
 }
 
 TEST_F(InterpreterTest, EachThreadRunsAnInterpreterOfItsOwn) {

@@ -109,6 +109,10 @@ TEST_F(RefreshCommandTest, PublishedFolderIsReportedByTheNextRefresh) {
               }).id,
               "GANTRO:maxrhs");
     EXPECT_EQ(error_of([&] { call(gdPublishFileOrFolderChanges, 1, {"a"}); }).id, "GANTRO:maxlhs");
+    matrix::unique_gxarray_ptr const number(gxCreateDoubleScalar(1));
+    gxArray_tag* inputs[] = {number.get()};
+    EXPECT_EQ(error_of([&] { gdPublishFileOrFolderChanges(0, nullptr, 1, inputs); }).id,
+              "GANTRO:string:MustBeStringScalarOrCharacterVector");
 }
 
 // Each folder may hold a caller, a function "f" and a private "f"; every edit keeps a file's size.
