@@ -27,7 +27,7 @@ void Dispatch(Function& function, int nout, Output* outs, int nin, gxArray_tag**
     Gdispatcher* const dispatcher = function.get_dispatcher();
     bool const push = !dispatcher->execution_stack || function.need_FunctionExecutionFrame();
     gdFunctionCallProtectedDispatcher const frame(&function, true, dispatcher, push);
-    auto outputs = PrepareOutputs(nout, outs);
+    auto outputs = PrepareOutputs(nout, outs, {ins, nin > 0 ? static_cast<std::size_t>(nin) : 0});
     Brennvik::builtin_leak_assert_guard guard(dispatcher->execution_stack != nullptr);
 
     Invoke(function, call, nout, outputs.entries(), nin, ins);

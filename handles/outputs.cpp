@@ -19,8 +19,19 @@ void Destroy(gxArray_tag*& entry) { gxDestroyArray(std::exchange(entry, nullptr)
         tq::i18n::MessageCatalog::get_message(unassignedOutputsTextSimple(name))));
 }
 
+bool IsInput(gxArray_tag const* array, Inputs inputs) {
+    return std::find(inputs.begin(), inputs.end(), array) != inputs.end();
+}
+
+/// Clears the entries that hold an input passed through, so that nothing frees what the caller
+/// owns.
+void LetGoOfInputs(std::span<gxArray_tag*> outputs, Inputs inputs) {
+    for (gxArray_tag*& output : outputs)
+        if (output && IsInput(output, inputs)) output = nullptr;
+}
+
 /// On an error, the outputs that were not yet marked are destroyed.
-void MarkAsReturned(std::span<gxArray_tag*> outputs) {
+void MarkAsReturned(std::span<gxArray_tag*> outputs, Inputs inputs) {
     std::size_t done = 0;
     try {
         for (gxArray_tag* output : outputs) {
@@ -29,6 +40,7 @@ void MarkAsReturned(std::span<gxArray_tag*> outputs) {
             ++done;
         }
     } catch (...) {
+        LetGoOfInputs(outputs.subspan(done), inputs);
         for (gxArray_tag*& output : outputs.subspan(done))
             if (output && gxGetArrayScope(output) != gxSCOPE_RETURNED) Destroy(output);
         throw;
@@ -48,19 +60,30 @@ void gdReportUnassignedOutputs(int nout, gxArray_tag** outs, char const* name) {
 }
 
 void RawOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
-    MarkAsReturned(ReturnedOutputs(nout_, outs_));
-    if (gdHasUnassignedOutputs(nout_, outs_))
+    MarkAsReturned(ReturnedOutputs(nout_, outs_), inputs_);
+    if (gdHasUnassignedOutputs(nout_, outs_)) {
+        if (nout_ > 0) LetGoOfInputs({outs_, static_cast<std::size_t>(nout_)}, inputs_);
         gdReportUnassignedOutputs(nout_, outs_, function.get_hfuncname());
+    }
 }
 
 void RawOutputs::withdraw() {
-    for (gxArray_tag*& output : ReturnedOutputs(nout_, outs_))
-        if (output && gxGetArrayScope(output) == gxSCOPE_RETURNED) Destroy(output);
+    auto const returned = ReturnedOutputs(nout_, outs_);
+    LetGoOfInputs(returned, inputs_);
+    for (gxArray_tag*& output : returned) Destroy(output);
 }
 
 void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
     auto const returned = ReturnedOutputs(nout_, entries());
     std::transform(returned.begin(), returned.end(), outs_, matrix::from_gantro);
-    if (nout_ > 0 && gdHasUnassignedOutputs(nout_, entries()))
+    if (nout_ > 0 && gdHasUnassignedOutputs(nout_, entries())) {
+        withdraw();
         RaiseUnassignedOutputs(function.get_hfuncname());
+    }
+}
+
+void OwningOutputs::withdraw() {
+    std::span const delivered(outs_, ReturnedOutputs(nout_, entries()).size());
+    for (matrix::unique_gxarray_ptr& output : delivered)
+        if (output && IsInput(output.get(), inputs_)) (void)output.release();
 }

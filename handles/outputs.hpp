@@ -15,10 +15,14 @@ inline std::span<gxArray_tag*> ReturnedOutputs(int nout, gxArray_tag** outs) {
     return {outs, nout == 0 && outs[0] ? 1 : static_cast<std::size_t>(nout)};
 }
 
+/// The caller's inputs, which a function may pass through as outputs but never owns.
+using Inputs = std::span<gxArray_tag* const>;
+
 /// The function writes straight into the caller's entries.
 class RawOutputs {
 public:
-    RawOutputs(int nout, gxArray_tag** outs) : nout_(nout), outs_(outs) {
+    RawOutputs(int nout, gxArray_tag** outs, Inputs inputs)
+        : nout_(nout), outs_(outs), inputs_(inputs) {
         if (nout >= 0) outs[0] = nullptr;
         if (nout > 1) std::fill(outs + 1, outs + nout, nullptr);
     }
@@ -35,7 +39,8 @@ public:
     }
 
     /// For an error after delivery. Returned values are on no array list any more, and a caller
-    /// takes no outputs from a call that failed, so they are destroyed.
+    /// takes no outputs from a call that failed, so they are destroyed; an input passed through
+    /// is only let go, since it stays its caller's.
     void withdraw();
 
 private:
@@ -43,12 +48,14 @@ private:
 
     int nout_;
     gxArray_tag** outs_;
+    Inputs inputs_;
 };
 
 /// The function writes into a list of raw entries, whose arrays then move to the caller's.
 class OwningOutputs {
 public:
-    OwningOutputs(int nout, matrix::unique_gxarray_ptr* outs) : nout_(nout), outs_(outs) {
+    OwningOutputs(int nout, matrix::unique_gxarray_ptr* outs, Inputs inputs)
+        : nout_(nout), outs_(outs), inputs_(inputs) {
         if (nout > kOutputsWithoutAllocation) many_.resize(static_cast<std::size_t>(nout));
     }
 
@@ -59,8 +66,9 @@ public:
         if (guard.is_active()) guard.ReportLeakingArray();
     }
 
-    /// The caller's entries free what was delivered.
-    void withdraw() {}
+    /// For an error after delivery. The caller's entries free what was delivered, but for an input
+    /// passed through, which they let go.
+    void withdraw();
 
 private:
     static constexpr int kOutputsWithoutAllocation = 8;
@@ -69,11 +77,14 @@ private:
 
     int nout_;
     matrix::unique_gxarray_ptr* outs_;
+    Inputs inputs_;
     gxArray_tag* few_[kOutputsWithoutAllocation] = {};
     std::vector<gxArray_tag*> many_;
 };
 
-inline RawOutputs PrepareOutputs(int nout, gxArray_tag** outs) { return {nout, outs}; }
-inline OwningOutputs PrepareOutputs(int nout, matrix::unique_gxarray_ptr* outs) {
-    return {nout, outs};
+inline RawOutputs PrepareOutputs(int nout, gxArray_tag** outs, Inputs inputs) {
+    return {nout, outs, inputs};
+}
+inline OwningOutputs PrepareOutputs(int nout, matrix::unique_gxarray_ptr* outs, Inputs inputs) {
+    return {nout, outs, inputs};
 }

@@ -155,6 +155,40 @@ TEST_F(DispatchTest, AMissingOutputIsAnErrorThatNamesTheFunction) {
     EXPECT_EQ(printed(owned[0].get()), "1");
 }
 
+// The second output stands for a value that the function got from a call of its own.
+TEST_F(DispatchTest, AFailedCallFreesWhatItReturnedButAnInputPassedThrough) {
+    f->on_call = [](int, gxArray_tag** outs, int, gxArray_tag** ins) {
+        outs[0] = ins[0];
+        outs[1] = gxCreateDoubleScalar(2);
+        gxSetArrayScope(outs[1], gxSCOPE_RETURNED);
+    };
+    Gprotected_gxArray const input(gxCreateDoubleScalar(5));
+    gxSetArrayScope(input.get(), gxSCOPE_RETURNED);  // a value that the caller got from a call
+    gxArray_tag* in = input.get();
+
+    struct Failure {
+        bool nan_stop;  // else the third output is missing
+        int nout;
+        char const* id;
+    };
+    for (auto const& [nan_stop, nout, id] :
+         {Failure{true, 2, "test:step"},
+          Failure{false, 3, "GANTRO:legacy_two_part:unassignedOutputs"}}) {
+        SCOPED_TRACE(id);
+        failing = nan_stop ? "nan stop" : "";
+        dispatcher().nan_inf_breakpoints_enabled = nan_stop;
+        gxArray_tag* raw[3] = {};
+        Arrays owned(3);
+        EXPECT_EQ(error_of([&] { f->dispatch(nout, raw, 1, &in); }).id, id);
+        EXPECT_EQ(error_of([&] { f->dispatch(nout, owned.data(), 1, &in); }).id, id);
+
+        EXPECT_THAT(raw, testing::Each(nullptr));  // the second destroyed
+        EXPECT_EQ(owned[0], nullptr);
+        EXPECT_EQ(printed(owned[1].get()), "2");
+        EXPECT_EQ(printed(input.get()), "5");
+    }
+}
+
 TEST_F(DispatchTest, AnUnassignedValueIsAnErrorOnlyWhenAskedFor) {
     f->on_call = [](int, gxArray_tag** outs, auto...) { outs[0] = gxCreateUnassigned(); };
     gxArray_tag* out = nullptr;
