@@ -60,9 +60,10 @@ void gdReportUnassignedOutputs(int nout, gxArray_tag** outs, char const* name) {
 }
 
 void RawOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
-    MarkAsReturned(ReturnedOutputs(nout_, outs_), inputs_);
+    auto const returned = ReturnedOutputs(nout_, outs_);
+    MarkAsReturned(returned, inputs_);
     if (gdHasUnassignedOutputs(nout_, outs_)) {
-        if (nout_ > 0) LetGoOfInputs({outs_, static_cast<std::size_t>(nout_)}, inputs_);
+        LetGoOfInputs(returned, inputs_);
         gdReportUnassignedOutputs(nout_, outs_, function.get_hfuncname());
     }
 }
