@@ -12,10 +12,9 @@ using velmar::core::except::Notification;
 
 /// The entry of a folder that keeps its place while it cannot be read, brought up to date so that
 /// it lists no file that has gone.
-Entry::Ptr KeepInPlace(EntryTable& table, AbsoluteIRI const& location) {
-    Notification unheard;
+Entry::Ptr KeepInPlace(EntryTable& table, AbsoluteIRI const& location, Notification& warnings) {
     try {
-        return table.Open(location, unheard);
+        return table.Open(location, warnings);
     } catch (vfs::Exception const&) {
         return table.Find(location);
     }
@@ -37,7 +36,7 @@ Entry::Ptr OpenPlainFolder(EntryTable& table, AbsoluteIRI const& folder, Notific
         auto const kept =
             previous ? previous->FindEntry(folder, FindEntryMode::AnySpelling) : nullptr;
         if (kept && kept->GetType() == PathEntryType::Folder) {
-            return KeepInPlace(table, kept->GetLocation());
+            return KeepInPlace(table, kept->GetLocation(), warnings);
         }
     }
     return nullptr;
