@@ -94,7 +94,7 @@ TEST_F(InterpreterTest, RunawayCallsFailAndLeaveNoFrames) {
 }
 
 TEST_F(InterpreterTest, EachStatementFreesWhatItLeftBehind) {
-    run("plus(1, 2)");
+    run("plus(1, 2)");  // starts the host, whose own arrays stay on the outer list
     matrix::pushArrayListContext();
     EXPECT_EQ(run("leakarray"),
               "This feature deliberately creates an gxArray leak for testing purposes.");
