@@ -4,6 +4,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -247,8 +248,9 @@ public:
     void PathEventAdded(InvalidateReason reason) override;
     void PathEventAdded(InvalidateReason reason, IPathEntry const& entry) override;
     void PrivateDirectoryAdded(IPathEntry const& entry) override;
-    /// Leaves nothing stale behind, without a further word to the notification object.
-    void PathEventFailed(std::function<void()> const& send_rest) noexcept override;
+    /// Told by the path context that one of the three calls above raised an error, which ends the
+    /// event. Leaves nothing stale behind, without a further word to the notification object.
+    void PathEventFailed(std::function<void()> const& send_rest) noexcept;
     void InvalidateAll(InvalidateReason reason);
     void invalidate_lookups(InvalidateReason reason, IPathEntry const& entry);
     void InvalidateAllInEntry(InvalidateReason reason, IPathEntry const& entry,
