@@ -130,7 +130,8 @@ void Gdispatcher::constructor_helper(char16_t const* toolbox_folder,
     instance_id = static_cast<int>(instance_counter++);
     logger = function_logger;
     path_notification = notification;
-    pathctx = new Gpathctx(this, event_manager);
+    pathctx = new Gpathctx(this, event_manager,
+                           [this](auto const& send_rest) { PathEventFailed(send_rest); });
     path_factory = paths::GetCurrentPathFactory();
     extensions.push_back(nullptr);
     unicode_names = &PathContextOf(*this).unicode_names();

@@ -20,7 +20,8 @@ ktUniquePtr<char> MakeContextName() {
 
 }  // namespace
 
-Gpathctx::Gpathctx(IPathNotificationClient* client, Gdispatcher::EventMgrPtr event_manager)
+Gpathctx::Gpathctx(IPathNotificationClient* client, Gdispatcher::EventMgrPtr event_manager,
+                   FailureReceiver on_failure)
     : client_(client),
       event_manager_(std::move(event_manager)),
       will_be_changed_(event_manager_->subscribe<PathWillBeChangedEvent>(
@@ -29,7 +30,8 @@ Gpathctx::Gpathctx(IPathNotificationClient* client, Gdispatcher::EventMgrPtr eve
           [this](auto const& event) { OnPathHasBeenChanged(event); })),
       has_been_refreshed_(event_manager_->subscribe<PathHasBeenRefreshedEvent>(
           [this](auto const& event) { OnPathHasBeenRefreshed(event); })),
-      name_(MakeContextName()) {}
+      name_(MakeContextName()),
+      on_failure_(std::move(on_failure)) {}
 
 Gpathctx::~Gpathctx() {
     will_be_changed_.disconnect();
@@ -99,7 +101,7 @@ void Gpathctx::Deliver(std::span<Notice const> notices, std::size_t count_after)
     } catch (...) {
         // The path changes all the same, and a search that is running must see that.
         if (sent < count_after) ++change_count_;
-        client_->PathEventFailed([&] { SendDespiteErrors(notices.subspan(sent)); });
+        if (on_failure_) on_failure_([&] { SendDespiteErrors(notices.subspan(sent)); });
         throw;
     }
 }

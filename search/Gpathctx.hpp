@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 
@@ -14,8 +15,14 @@
 class Gpathctx final : public IGpathctx, public IPathNotificationClient {
 public:
     using IPathEntry = Brennvik::PathManagement::IPathEntry;
+    /// Hears that a call of the client raised an error, which ends the event; the path changes
+    /// anyway. A receiver that calls `send_rest` gets that call again and then the remaining ones,
+    /// whatever they raise. It does not throw.
+    using FailureReceiver = std::function<void(std::function<void()> const& send_rest)>;
 
-    Gpathctx(IPathNotificationClient* client, Gdispatcher::EventMgrPtr event_manager);
+    /// Without a failure receiver, nobody hears of a failed event but the event manager.
+    Gpathctx(IPathNotificationClient* client, Gdispatcher::EventMgrPtr event_manager,
+             FailureReceiver on_failure = {});
     ~Gpathctx() override;
 
     std::uint32_t get_change_count() const override { return change_count_; }
@@ -62,6 +69,7 @@ private:
     velmar::msg_svc::eventmgr::ScopedConnection has_been_refreshed_;
     ktUniquePtr<char> name_;
     dispatcher::ustring_namehash unicode_names_;
+    FailureReceiver on_failure_;
 };
 
 inline Gpathctx& PathContextOf(Gdispatcher const& dispatcher) {

@@ -8,18 +8,20 @@
 #include <utility>
 
 #include "platform/errors/message_id.hpp"
+#include "platform/text/convert.hpp"
 
 namespace velmar::core::except {
 
 using bad_alloc = std::bad_alloc;
 
+/// Copying and rethrowing come first in its table, before the destructor.
 class BVG_EXPORT IException {
 public:
-    virtual ~IException() = default;
     /// A copy on the heap, which the caller owns.
     virtual IException* clone() const = 0;
     /// Throws a copy of the most derived type.
     [[noreturn]] virtual void rethrow() const = 0;
+    virtual ~IException() = default;
 };
 
 /// An error that passes between parts of the system and is never shown.
@@ -66,10 +68,23 @@ public:
     char const* what() const noexcept override { return utf8_message(); }
 };
 
-/// The base of internal errors; a derived class supplies `clone` and `rethrow`.
+/// The base of internal errors; a derived class supplies `clone` and `rethrow`. Its table holds
+/// those two, the destructor, `what` and the text conversions, in that order.
 template <class Base>
-class BVG_EXPORT Exception<IInternalException, Base, void> : public Base,
-                                                             public IInternalException {};
+class BVG_EXPORT Exception<IInternalException, Base, void> : public IInternalException,
+                                                             public Base {
+public:
+    char const* what() const noexcept override { return Base::what(); }
+    /// UTF-8 to UTF-16 and back, with U+FFFD in place of what is ill-formed.
+    virtual std::u16string convert_str(std::string const& text) const {
+        return tq::i18n::utf8_to_ustring(text);
+    }
+    virtual std::string convert_str(std::u16string const& text) const {
+        return tq::i18n::ustring_to_utf8(text);
+    }
+    /// The error's text in UTF-16.
+    virtual std::u16string ToUstringImpl() const { return convert_str(std::string(what())); }
+};
 
 /// A user error with a text of its own, for errors that the catalogue does not hold.
 class BVG_EXPORT UserError : public std::exception, public IUserException {

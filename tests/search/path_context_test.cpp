@@ -8,7 +8,8 @@ namespace {
 using namespace Brennvik::PathManagement;
 using testing::ElementsAre;
 
-/// The client of a path context of its own. It notes each call, with the count at that moment.
+/// The client of a path context of its own, which also hears of its failed events. It notes each
+/// call, with the count at that moment.
 struct PathContextTest : test::WorldTest, IPathNotificationClient {
     PathContextTest() {
         events->setExceptionHandler([this](std::exception_ptr) { calls.push_back("handed on"); });
@@ -24,7 +25,7 @@ struct PathContextTest : test::WorldTest, IPathNotificationClient {
         note(verb + test::narrow(entry.GetLocation().getName()));
     }
     void PrivateDirectoryAdded(IPathEntry const&) override { note("new private"); }
-    void PathEventFailed(std::function<void()> const& send_rest) noexcept override {
+    void PathEventFailed(std::function<void()> const& send_rest) noexcept {
         calls.push_back("failed");
         if (wants_rest) send_rest();
     }
@@ -40,7 +41,7 @@ struct PathContextTest : test::WorldTest, IPathNotificationClient {
     }
 
     Gdispatcher::EventMgrPtr events = gnutil::eventmgr::createLocalEventMgr();
-    Gpathctx context{this, events};
+    Gpathctx context{this, events, [this](auto const& send_rest) { PathEventFailed(send_rest); }};
     std::vector<std::string> calls;
     std::string failing_call;
     bool wants_rest = false;

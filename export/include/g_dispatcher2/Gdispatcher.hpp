@@ -4,6 +4,7 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
+#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <string>
@@ -215,9 +216,6 @@ public:
     void erase_from_builtin_folder(Gfh_GANTRO_fn* builtin, char16_t const* location);
     void add_Public(int funcidx, Gfh_GANTRO_fn* function);
     void erase_Public(int funcidx, Gfh_GANTRO_fn* function);
-    bool is_builtin_funcidx(int funcidx) const override;
-    bool is_builtin_function(std::u16string const& name) const override;
-    Gfh_GANTRO_fn* getBuiltinByName(std::u16string const& name) const override;
     bool isBuiltinOnPath(int funcidx) const;
     bool isBuiltinAheadOnPath(Gfh_GANTRO_fn const* file, Gfh_GANTRO_fn const* builtin) const;
     char16_t const* get_htoolbox_location(char16_t const* hdir) const;
@@ -234,21 +232,30 @@ public:
     /// Fills in, drops the factories of, or deletes the extensions of `owner`.
     void iterate_Constructors(Glm_builtin const* owner, char mode);
     FileModuleFactory get_Constructor(char16_t const* extension) const;
-    std::shared_ptr<std::vector<std::u16string> const> GetExtensionStrings() const override;
     /// The position in `extensions`, or -1.
     int get_iExtension(char16_t const* extension, bool ignore_case) const;
-    Gfh_GANTRO_fn* create_fh_GANTRO_fn(char16_t const* full_path) override;
-    bool is_help_file(Gfh_GANTRO_fn const& function) const override;
     /// Loads the mock module and drops other libraries' extensions; answers the number of names.
     int qa_parse_gprobe_xml();
+
+    // ---- The table as the host and the class system see it (IGantroFunctionTable). Hosts built
+    // against this header also reach these through this class's own table, in this order: keep it.
+
+    bool is_builtin_funcidx(int funcidx) const override;
+    bool is_builtin_function(std::u16string const& name) const override;
+    Gfh_GANTRO_fn* getBuiltinByName(std::u16string const& name) const override;
+    std::shared_ptr<std::vector<std::u16string> const> GetExtensionStrings() const override;
+    void NotifyOfFunctionRebindForAllFunctions() override;
+    bool is_help_file(Gfh_GANTRO_fn const& function) const override;
+    Gfh_GANTRO_fn* create_fh_GANTRO_fn(char16_t const* full_path) override;
 
     // ---- Invalidation
 
     void PathEventAdded(InvalidateReason reason) override;
     void PathEventAdded(InvalidateReason reason, IPathEntry const& entry) override;
     void PrivateDirectoryAdded(IPathEntry const& entry) override;
-    /// Leaves nothing stale behind, without a further word to the notification object.
-    void PathEventFailed(std::function<void()> const& send_rest) noexcept override;
+    /// Told by the path context that one of the three calls above raised an error, which ends the
+    /// event. Leaves nothing stale behind, without a further word to the notification object.
+    void PathEventFailed(std::function<void()> const& send_rest) noexcept;
     void InvalidateAll(InvalidateReason reason);
     void invalidate_lookups(InvalidateReason reason, IPathEntry const& entry);
     void InvalidateAllInEntry(InvalidateReason reason, IPathEntry const& entry,
@@ -262,7 +269,6 @@ public:
                                              int rank, bool test_timestamps);
     void update_cache(int funcidx, int typeidx_for_class_system, int typeidx_for_host);
     void preUpdateCache(int funcidx, int typeidx);
-    void NotifyOfFunctionRebindForAllFunctions() override;
     /// Installs and owns `notification`, and deletes the one owned before.
     void takeOwnershipOfPathNotification(gdPathNotification* notification);
 

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 
 #include "platform/export.hpp"
@@ -38,9 +37,6 @@ public:
                                 Brennvik::PathManagement::IPathEntry const& entry) = 0;
     /// Comes just before the entry's EntryAdded.
     virtual void PrivateDirectoryAdded(Brennvik::PathManagement::IPathEntry const& entry) = 0;
-    /// A call above raised an error, which ends the event; the path changes anyway. A client that
-    /// calls `send_rest` gets that call again and then the remaining ones, whatever they raise.
-    virtual void PathEventFailed(std::function<void()> const& /*send_rest*/) noexcept {}
 };
 
 /// A dispatcher's listener on the search path. The dispatcher owns it.
