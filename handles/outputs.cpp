@@ -47,6 +47,21 @@ void MarkAsReturned(std::span<gxArray_tag*> outputs, Inputs inputs) {
     }
 }
 
+/// Moves a returned value to its owner. An input passed through stays its caller's, so the owner
+/// gets an array of its own: a copy, unless it holds that very input already. The raw entry goes on
+/// naming what was returned, which is how the copies are told apart later.
+void Deliver(gxArray_tag* output, matrix::unique_gxarray_ptr& owner, Inputs inputs) {
+    if (!output || !IsInput(output, inputs)) {
+        owner = matrix::from_gantro(output);
+    } else if (owner.get() != output) {
+        owner = matrix::from_gantro(gxCreateSharedDataCopy(output));
+    }
+}
+
+bool IsCopyOfInput(gxArray_tag const* owned, gxArray_tag const* returned, Inputs inputs) {
+    return owned != returned && returned && IsInput(returned, inputs);
+}
+
 }  // namespace
 
 bool gdHasUnassignedOutputs(int nout, gxArray_tag** outs) {
@@ -76,7 +91,7 @@ void RawOutputs::withdraw() {
 
 void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
     auto const returned = ReturnedOutputs(nout_, entries());
-    std::transform(returned.begin(), returned.end(), outs_, matrix::from_gantro);
+    for (std::size_t i = 0; i < returned.size(); ++i) Deliver(returned[i], outs_[i], inputs_);
     if (nout_ > 0 && gdHasUnassignedOutputs(nout_, entries())) {
         withdraw();
         RaiseUnassignedOutputs(function.get_hfuncname());
@@ -84,7 +99,7 @@ void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
 }
 
 void OwningOutputs::withdraw() {
-    std::span const delivered(outs_, ReturnedOutputs(nout_, entries()).size());
-    for (matrix::unique_gxarray_ptr& output : delivered)
-        if (output && IsInput(output.get(), inputs_)) (void)output.release();
+    auto const returned = ReturnedOutputs(nout_, entries());
+    for (std::size_t i = 0; i < returned.size(); ++i)
+        if (IsCopyOfInput(outs_[i].get(), returned[i], inputs_)) outs_[i].reset();
 }

@@ -66,8 +66,8 @@ public:
         if (guard.is_active()) guard.ReportLeakingArray();
     }
 
-    /// For an error after delivery. The caller's entries free what was delivered, but for an input
-    /// passed through, which they let go.
+    /// For an error after delivery. The caller's entries keep, and in time free, what was
+    /// delivered; the copy of an input passed through goes at once.
     void withdraw();
 
 private:

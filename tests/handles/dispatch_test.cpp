@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <span>
+
 #include "g_dispatcher2/GxArrayLeakingUtil.hpp"
 #include "g_dispatcher2/call_frame.hpp"
 #include "g_dispatcher2/messages.hpp"
@@ -187,6 +190,38 @@ TEST_F(DispatchTest, AFailedCallFreesWhatItReturnedButAnInputPassedThrough) {
         EXPECT_EQ(printed(owned[1].get()), "2");
         EXPECT_EQ(printed(input.get()), "5");
     }
+}
+
+TEST_F(DispatchTest, AnInputPassedThroughReachesAnOwningCallerAsAnArrayOfItsOwn) {
+    f->on_call = [](int nout, gxArray_tag** outs, int, gxArray_tag** ins) {
+        std::fill_n(outs, std::max(nout, 1), ins[0]);
+    };
+    Gprotected_gxArray const input(gxCreateDoubleScalar(5));
+    gxArray_tag* in = input.get();
+
+    for (int const nout : {0, 2}) {
+        SCOPED_TRACE(nout);
+        Arrays owned(2);
+        f->dispatch(nout, owned.data(), 1, &in);
+        for (auto const& output : std::span(owned).first(std::max(nout, 1))) {
+            EXPECT_NE(output.get(), in);
+            EXPECT_EQ(printed(output.get()), "5");
+        }
+        EXPECT_NE(owned[0], owned[1]);
+    }
+    EXPECT_EQ(printed(input.get()), "5");
+
+    // As in "x = f(x)", where the entry that receives the output holds the input.
+    dispatcher().nan_inf_breakpoints_enabled = true;
+    dispatcher().nan_inf_check_callback = [this](int, gxArray_tag** outs) {
+        return step("nan check " + printed(outs[0]));
+    };
+    Arrays owned(1);
+    owned[0].reset(gxCreateDoubleScalar(7));
+    gxArray_tag* own = owned[0].get();
+    f->dispatch(1, owned.data(), 1, &own);
+    EXPECT_EQ(printed(owned[0].get()), "7");
+    EXPECT_THAT(events, testing::Contains("nan check 7"));
 }
 
 TEST_F(DispatchTest, AnUnassignedValueIsAnErrorOnlyWhenAskedFor) {
