@@ -47,21 +47,6 @@ void MarkAsReturned(std::span<gxArray_tag*> outputs, Inputs inputs) {
     }
 }
 
-/// Moves a returned value to its owner. An input passed through stays its caller's, so the owner
-/// gets an array of its own: a copy, unless it holds that very input already. The raw entry goes on
-/// naming what was returned, which is how the copies are told apart later.
-void Deliver(gxArray_tag* output, matrix::unique_gxarray_ptr& owner, Inputs inputs) {
-    if (!output || !IsInput(output, inputs)) {
-        owner = matrix::from_gantro(output);
-    } else if (owner.get() != output) {
-        owner = matrix::from_gantro(gxCreateSharedDataCopy(output));
-    }
-}
-
-bool IsCopyOfInput(gxArray_tag const* owned, gxArray_tag const* returned, Inputs inputs) {
-    return owned != returned && returned && IsInput(returned, inputs);
-}
-
 }  // namespace
 
 bool gdHasUnassignedOutputs(int nout, gxArray_tag** outs) {
@@ -91,7 +76,17 @@ void RawOutputs::withdraw() {
 
 void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
     auto const returned = ReturnedOutputs(nout_, entries());
-    for (std::size_t i = 0; i < returned.size(); ++i) Deliver(returned[i], outs_[i], inputs_);
+    // An input passed through stays its caller's, so its entry gets an array of its own: a copy,
+    // unless it holds that very input already. Every copy is made before any entry changes, since
+    // an entry lets go of what it held and that may be an input that another output passes on.
+    for (std::size_t i = 0; i < returned.size(); ++i) {
+        if (returned[i] && returned[i] != outs_[i].get() && IsInput(returned[i], inputs_)) {
+            returned[i] = gxCreateSharedDataCopy(returned[i]);
+            copies_.push_back(i);
+        }
+    }
+    for (std::size_t i = 0; i < returned.size(); ++i)
+        if (returned[i] != outs_[i].get()) outs_[i] = matrix::from_gantro(returned[i]);
     if (nout_ > 0 && gdHasUnassignedOutputs(nout_, entries())) {
         withdraw();
         RaiseUnassignedOutputs(function.get_hfuncname());
@@ -99,7 +94,8 @@ void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
 }
 
 void OwningOutputs::withdraw() {
-    auto const returned = ReturnedOutputs(nout_, entries());
-    for (std::size_t i = 0; i < returned.size(); ++i)
-        if (IsCopyOfInput(outs_[i].get(), returned[i], inputs_)) outs_[i].reset();
+    for (std::size_t const copy : copies_) {
+        outs_[copy].reset();
+        entries()[copy] = nullptr;
+    }
 }

@@ -80,6 +80,7 @@ private:
     Inputs inputs_;
     gxArray_tag* few_[kOutputsWithoutAllocation] = {};
     std::vector<gxArray_tag*> many_;
+    std::vector<std::size_t> copies_;  ///< the entries that hold a copy of an input
 };
 
 inline RawOutputs PrepareOutputs(int nout, gxArray_tag** outs, Inputs inputs) {

@@ -210,18 +210,38 @@ TEST_F(DispatchTest, AnInputPassedThroughReachesAnOwningCallerAsAnArrayOfItsOwn)
         EXPECT_NE(owned[0], owned[1]);
     }
     EXPECT_EQ(printed(input.get()), "5");
+}
 
-    // As in "x = f(x)", where the entry that receives the output holds the input.
-    dispatcher().nan_inf_breakpoints_enabled = true;
-    dispatcher().nan_inf_check_callback = [this](int, gxArray_tag** outs) {
-        return step("nan check " + printed(outs[0]));
+// As in "x = f(x)" or "[x, y] = f(y, x)", where the caller's entries hold the inputs.
+TEST_F(DispatchTest, AnOwningCallerMayReceiveOutputsInTheEntriesOfItsInputs) {
+    f->on_call = [](int nout, gxArray_tag** outs, int, gxArray_tag** ins) {
+        std::copy_n(ins, nout, outs);
     };
-    Arrays owned(1);
-    owned[0].reset(gxCreateDoubleScalar(7));
-    gxArray_tag* own = owned[0].get();
-    f->dispatch(1, owned.data(), 1, &own);
-    EXPECT_EQ(printed(owned[0].get()), "7");
-    EXPECT_THAT(events, testing::Contains("nan check 7"));
+    dispatcher().nan_inf_breakpoints_enabled = true;
+    dispatcher().nan_inf_check_callback = [this](int nout, gxArray_tag** outs) {
+        std::string seen = "nan check";
+        for (gxArray_tag const* output : std::span(outs, nout)) seen += " " + printed(output);
+        return step(seen);
+    };
+    struct Row {
+        std::vector<int> held, passed;  // the entries' values, and which entry each input is
+        char const* seen;
+    };
+    for (auto const& [held, passed, seen] :
+         {Row{{7}, {0}, "nan check 7"}, Row{{1, 2}, {1, 0}, "nan check 2 1"}}) {
+        SCOPED_TRACE(seen);
+        Arrays owned;
+        for (int value : held) owned.emplace_back(gxCreateDoubleScalar(value));
+        std::vector<gxArray_tag*> ins;
+        for (int entry : passed) ins.push_back(owned[entry].get());
+        events.clear();
+        f->dispatch(static_cast<int>(owned.size()), owned.data(), static_cast<int>(ins.size()),
+                    ins.data());
+        EXPECT_THAT(events, testing::Contains(seen));
+        std::string kept = "nan check";
+        for (auto const& output : owned) kept += " " + printed(output.get());
+        EXPECT_EQ(kept, seen);
+    }
 }
 
 TEST_F(DispatchTest, AnUnassignedValueIsAnErrorOnlyWhenAskedFor) {
