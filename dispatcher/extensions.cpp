@@ -115,7 +115,7 @@ FileModuleFactory __qa_get_Constructor(Gdispatcher const* dispatcher, char16_t c
 }
 
 std::shared_ptr<std::vector<std::u16string> const> Gdispatcher::GetExtensionStrings() const {
-    return {std::shared_ptr<void>(), &extension_strings};
+    return extension_strings_view;
 }
 
 int Gdispatcher::get_iExtension(char16_t const* extension, bool ignore_case) const {

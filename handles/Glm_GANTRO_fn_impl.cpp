@@ -6,7 +6,6 @@
 #include <exception>
 #include <utility>
 
-#include "dispatcher/erase_last.hpp"
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
@@ -49,6 +48,7 @@ Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* 
 }
 
 Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
+    tearing_down_ = true;
     while (!handles_.empty()) {
         Gfh_GANTRO_fn* const handle = handles_.back();
         dispatcher_->path_notification->function_delete_notification(handle);
@@ -144,7 +144,13 @@ char16_t const* Glm_GANTRO_fn_impl::get_aspects(int&, int&, bool&, bool&, bool&)
 void Glm_GANTRO_fn_impl::add_FunctionHandle(Gfh_GANTRO_fn* handle) { handles_.push_back(handle); }
 
 void Glm_GANTRO_fn_impl::erase_FunctionHandle(Gfh_GANTRO_fn* handle) {
-    EraseLast(handles_, handle);
+    // Teardown deletes from the back, and must not search the whole list for each handle.
+    if (tearing_down_ && !handles_.empty() && handles_.back() == handle) {
+        handles_.pop_back();
+        return;
+    }
+    auto const found = std::ranges::find(handles_, handle);
+    if (found != handles_.end()) handles_.erase(found);
 }
 
 void Glm_GANTRO_fn_impl::addListener(IGlmUnloadEventListener* listener) {

@@ -18,10 +18,10 @@ public:
 
     void fill_row(gxArray_tag* breakpoints, std::size_t index) const override {
         int field = 0;
+        // The setter owns the value from the start, also when it refuses a missing element or
+        // field, so nothing here may free it.
         auto const append = [&](gxArray_tag* value) {
-            Gprotected_gxArray owner(value);
             gxSetFieldByNumber(breakpoints, index, field++, value);
-            static_cast<void>(owner.release());
         };
         append(gxCreateString(subject_));
         append(gxCreateString(u""));

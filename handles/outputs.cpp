@@ -76,7 +76,17 @@ void RawOutputs::withdraw() {
 
 void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
     auto const returned = ReturnedOutputs(nout_, entries());
-    std::transform(returned.begin(), returned.end(), outs_, matrix::from_gantro);
+    // An input passed through stays its caller's, so its entry gets an array of its own: a copy,
+    // unless it holds that very input already. Every copy is made before any entry changes, since
+    // an entry lets go of what it held and that may be an input that another output passes on.
+    for (std::size_t i = 0; i < returned.size(); ++i) {
+        if (returned[i] && returned[i] != outs_[i].get() && IsInput(returned[i], inputs_)) {
+            returned[i] = gxCreateSharedDataCopy(returned[i]);
+            copies_.push_back(i);
+        }
+    }
+    for (std::size_t i = 0; i < returned.size(); ++i)
+        if (returned[i] != outs_[i].get()) outs_[i] = matrix::from_gantro(returned[i]);
     if (nout_ > 0 && gdHasUnassignedOutputs(nout_, entries())) {
         withdraw();
         RaiseUnassignedOutputs(function.get_hfuncname());
@@ -84,7 +94,8 @@ void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
 }
 
 void OwningOutputs::withdraw() {
-    std::span const delivered(outs_, ReturnedOutputs(nout_, entries()).size());
-    for (matrix::unique_gxarray_ptr& output : delivered)
-        if (output && IsInput(output.get(), inputs_)) (void)output.release();
+    for (std::size_t const copy : copies_) {
+        outs_[copy].reset();
+        entries()[copy] = nullptr;
+    }
 }

@@ -66,8 +66,8 @@ public:
         if (guard.is_active()) guard.ReportLeakingArray();
     }
 
-    /// For an error after delivery. The caller's entries free what was delivered, but for an input
-    /// passed through, which they let go.
+    /// For an error after delivery. The caller's entries keep, and in time free, what was
+    /// delivered; the copy of an input passed through goes at once.
     void withdraw();
 
 private:
@@ -80,6 +80,7 @@ private:
     Inputs inputs_;
     gxArray_tag* few_[kOutputsWithoutAllocation] = {};
     std::vector<gxArray_tag*> many_;
+    std::vector<std::size_t> copies_;  ///< the entries that hold a copy of an input
 };
 
 inline RawOutputs PrepareOutputs(int nout, gxArray_tag** outs, Inputs inputs) {

@@ -79,14 +79,17 @@ gdSearch::~gdSearch() = default;
 
 int gdSearch::find(PathEntryPtr& entry, char16_t const** path) {
     if (pending_.empty()) {
-        if (cursor_ == found_.end()) return 0;
+        if (cursor_ == found_.end()) {
+            current_ = {};
+            return 0;
+        }
         rank_next_entry();
     }
-    Tuple hit = std::move(pending_.back());
+    current_ = std::move(pending_.back());
     pending_.pop_back();
-    *path = hit.name;
-    entry = std::move(hit.entry);
-    return hit.rank;
+    *path = current_.name;
+    entry = current_.entry;
+    return current_.rank;
 }
 
 int gdSearch::find(char16_t const** path) {

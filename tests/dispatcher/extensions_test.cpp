@@ -34,6 +34,12 @@ TEST_F(ExtensionsTest, OrderFollowsPrecedenceAndZeroOrARepeatGoesLast) {
     EXPECT_EQ(dispatcher().extensions.size(), 8u);
 }
 
+TEST_F(ExtensionsTest, TheListOfExtensionsMayBeWatchedWhileTheDispatcherLives) {
+    std::weak_ptr<std::vector<std::u16string> const> const watched =
+        dispatcher().GetExtensionStrings();
+    EXPECT_EQ(watched.lock().get(), &dispatcher().extension_strings);
+}
+
 TEST_F(ExtensionsTest, NewExtensionDropsWhatWasCached) {
     write("a/f.w");
     set_path("a");

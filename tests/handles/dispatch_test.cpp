@@ -1,3 +1,6 @@
+#include <algorithm>
+#include <span>
+
 #include "g_dispatcher2/GxArrayLeakingUtil.hpp"
 #include "g_dispatcher2/call_frame.hpp"
 #include "g_dispatcher2/messages.hpp"
@@ -186,6 +189,58 @@ TEST_F(DispatchTest, AFailedCallFreesWhatItReturnedButAnInputPassedThrough) {
         EXPECT_EQ(owned[0], nullptr);
         EXPECT_EQ(printed(owned[1].get()), "2");
         EXPECT_EQ(printed(input.get()), "5");
+    }
+}
+
+TEST_F(DispatchTest, AnInputPassedThroughReachesAnOwningCallerAsAnArrayOfItsOwn) {
+    f->on_call = [](int nout, gxArray_tag** outs, int, gxArray_tag** ins) {
+        std::fill_n(outs, std::max(nout, 1), ins[0]);
+    };
+    Gprotected_gxArray const input(gxCreateDoubleScalar(5));
+    gxArray_tag* in = input.get();
+
+    for (int const nout : {0, 2}) {
+        SCOPED_TRACE(nout);
+        Arrays owned(2);
+        f->dispatch(nout, owned.data(), 1, &in);
+        for (auto const& output : std::span(owned).first(std::max(nout, 1))) {
+            EXPECT_NE(output.get(), in);
+            EXPECT_EQ(printed(output.get()), "5");
+        }
+        EXPECT_NE(owned[0], owned[1]);
+    }
+    EXPECT_EQ(printed(input.get()), "5");
+}
+
+// As in "x = f(x)" or "[x, y] = f(y, x)", where the caller's entries hold the inputs.
+TEST_F(DispatchTest, AnOwningCallerMayReceiveOutputsInTheEntriesOfItsInputs) {
+    f->on_call = [](int nout, gxArray_tag** outs, int, gxArray_tag** ins) {
+        std::copy_n(ins, nout, outs);
+    };
+    dispatcher().nan_inf_breakpoints_enabled = true;
+    dispatcher().nan_inf_check_callback = [this](int nout, gxArray_tag** outs) {
+        std::string seen = "nan check";
+        for (gxArray_tag const* output : std::span(outs, nout)) seen += " " + printed(output);
+        return step(seen);
+    };
+    struct Row {
+        std::vector<int> held, passed;  // the entries' values, and which entry each input is
+        char const* seen;
+    };
+    for (auto const& [held, passed, seen] :
+         {Row{{7}, {0}, "nan check 7"}, Row{{1, 2}, {1, 0}, "nan check 2 1"}}) {
+        SCOPED_TRACE(seen);
+        Arrays owned;
+        for (int value : held) owned.emplace_back(gxCreateDoubleScalar(value));
+        std::vector<gxArray_tag*> ins;
+        for (int entry : passed) ins.push_back(owned[entry].get());
+        events.clear();
+        f->dispatch(static_cast<int>(owned.size()), owned.data(), static_cast<int>(ins.size()),
+                    ins.data());
+        EXPECT_THAT(events, testing::Contains(seen));
+        std::string kept = "nan check";
+        for (auto const& output : owned) kept += " " + printed(output.get());
+        EXPECT_EQ(kept, seen);
     }
 }
 

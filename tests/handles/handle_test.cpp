@@ -171,5 +171,27 @@ TEST_F(HandleTest, AReporterDescribesTheBreakpointAsItWas) {
                 ElementsAre("char1", "char0", "double0", "double0", "cell1", "char3", "cell0"));
 }
 
+TEST_F(HandleTest, AReporterRefusesARowThatTheArrayCannotHold) {
+    Gfh_GANTRO_fn::BreakpointReporters reporters;
+    f->set_breakpoint("", "x>1");
+    f->report_breakpoints(u"f", reporters);
+    char const* const seven[] = {"a", "b", "c", "d", "e", "f", "g"};
+    char const* const three[] = {"a", "b", "c"};
+
+    struct Row {
+        char const* what;
+        gxArray_tag* breakpoints;
+        std::size_t index;
+    };
+    for (auto const& [what, breakpoints, index] :
+         {Row{"no such element", gxCreateStructMatrix(1, 1, seven), 1},
+          Row{"too few fields", gxCreateStructMatrix(1, 1, three), 0},
+          Row{"no struct", gxCreateCellMatrix(1, 7), 0}}) {
+        SCOPED_TRACE(what);
+        Gprotected_gxArray const owner(breakpoints);
+        EXPECT_THROW(reporters.front()->fill_row(breakpoints, index), std::logic_error);
+    }
+}
+
 }  // namespace
 }  // namespace test

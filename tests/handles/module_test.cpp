@@ -145,6 +145,15 @@ TEST_F(ModuleTest, DeletionTakesTheHandlesLastFirstAndThenTellsTheListeners) {
     EXPECT_FALSE(is_listed(module));
 }
 
+TEST_F(ModuleTest, AHandleListedTwiceLosesItsFirstEntry) {
+    Gfh_GANTRO_fn* const f = module->get_FunctionHandle();
+    Gfh_GANTRO_fn* const g = module->add("g");
+    module->add_FunctionHandle(f);
+
+    module->erase_FunctionHandle(f);
+    EXPECT_THAT(module->get_FunctionHandles(), ElementsAre(g, f));
+}
+
 TEST_F(ModuleTest, AModuleWithoutAspectsCannotNameItsFunction) {
     EXPECT_DEATH(new FakeFunction(module, 0), "should never reach");
 }

@@ -1,3 +1,5 @@
+#include <tuple>
+
 #include "search/candidates.hpp"
 #include "search/gdSearchWrapper.hpp"
 #include "tests/support/world.hpp"
@@ -76,6 +78,24 @@ TEST_F(FileSearchTest, EmptyNameFindsEveryFileAndEmptyEntryNone) {
     EXPECT_EQ(gdSearch(u"f", both, kExact, nullptr).find(found_in, &file), 0);
     EXPECT_EQ(found_in, entry("a"));
     EXPECT_EQ(test::narrow(file), "untouched");
+}
+
+TEST_F(FileSearchTest, TheCurrentHitIsTheOneHandedOutLast) {
+    gdSearch search(u"f", both, kExact, entry("a"));
+    auto const current = [&search] {
+        gdSearch::Tuple const& hit = search.current_hit();
+        return std::tuple(hit.rank, hit.entry, hit.name);
+    };
+    EXPECT_EQ(current(), std::tuple(0, nullptr, nullptr));
+
+    PathEntryPtr found_in;
+    char16_t const* file = nullptr;
+    for (int rank : {2, 1}) {
+        ASSERT_EQ(search.find(found_in, &file), rank);
+        EXPECT_EQ(current(), std::tuple(rank, found_in, file));
+    }
+    EXPECT_EQ(search.find(found_in, &file), 0);
+    EXPECT_EQ(current(), std::tuple(0, nullptr, nullptr));
 }
 
 TEST_F(FileSearchTest, OtherLetterCaseIsTriedOnlyWhenNothingMatchesExactly) {

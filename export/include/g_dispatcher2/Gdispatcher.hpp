@@ -339,6 +339,10 @@ public:
     PrivateFolderTable private_folders;
     std::vector<char16_t const*> extensions;  ///< lowest precedence first, then a null entry
     std::vector<std::u16string> extension_strings;
+    /// Lends `extension_strings` and owns nothing: its one count, shared by every copy handed out,
+    /// lets a host watch the list through a weak pointer for as long as the dispatcher lives.
+    std::shared_ptr<std::vector<std::u16string> const> const extension_strings_view{
+        &extension_strings, [](std::vector<std::u16string> const*) {}};
     std::vector<ExtensionConstructor*> extension_constructors;  ///< owned
     std::vector<Glm_GANTRO_fn*> load_modules;  ///< every living module, oldest first
     std::unordered_map<char16_t const*, Glm_file*> file_modules;

@@ -114,6 +114,7 @@ private:
     bool delete_after_unload_ = false;
     bool deletion_waits_ = false;  // unloaded during a call, and to go when that ends
     bool unloading_ = false;
+    bool tearing_down_ = false;  // the destructor deletes the handles, last first
     std::vector<Gfh_GANTRO_fn*> handles_;
     LoadState load_state_ = NotLoaded;
     int use_count_ = 0;

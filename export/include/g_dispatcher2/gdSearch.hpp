@@ -41,11 +41,16 @@ public:
     virtual int find(PathEntryPtr& entry, char16_t const** path);
     virtual int find(char16_t const** path);
 
+    /// What the last find answered: its hit, or rank 0 with neither entry nor path before the first
+    /// find and after the last.
+    Tuple const& current_hit() const { return current_; }
+
 private:
     gdSearch(std::vector<Brennvik::PathManagement::FoundItem> found,
              std::vector<std::u16string> const& extensions, Policy policy);
     void rank_next_entry();
 
+    Tuple current_;
     std::vector<Tuple> pending_;  // the rest of one entry, lowest rank first
     std::vector<std::u16string> const& extensions_;
     Policy policy_;
