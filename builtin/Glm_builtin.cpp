@@ -1,6 +1,8 @@
 #include "builtin/Glm_builtin.hpp"
 
+#include <boost/core/noncopyable.hpp>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -58,6 +60,19 @@ std::string LoadFailureText(cppmicroservices::Bundle const& bundle, char16_t con
     if (tq_diag_terminate()) FatalStop(text);
     throw std::runtime_error(text);
 }
+
+/// The start-up function is found and run on the current dispatcher, or on the module's own while
+/// none is current.
+class StartUpDispatcherScope : boost::noncopyable {
+public:
+    explicit StartUpDispatcherScope(Gdispatcher* own) {
+        if (!Gdispatcher::getDispatcher()) own_.emplace(own);
+    }
+    Gdispatcher& dispatcher() const { return *Gdispatcher::getDispatcher(); }
+
+private:
+    std::optional<CurrentDispatcherScope> own_;
+};
 
 /// At the dispatcher's end the first library to go empties the tables, so the rest walk nothing.
 void ForgetClassesAndPackages(Gdispatcher& dispatcher, Glm_builtin const* module) {
@@ -179,9 +194,8 @@ FileModuleFactory Glm_builtin::get_pfn(char16_t const* extension) const {
 }
 
 void Glm_builtin::setupRcFunction() {
-    // The search runs on the current dispatcher, and the index that it gives must be one of ours.
-    CurrentDispatcherScope const current(get_dispatcher());
-    CachingOffScope const caching_off(*get_dispatcher());
+    StartUpDispatcherScope const startup(get_dispatcher());
+    CachingOffScope const caching_off(startup.dispatcher());
     Gfh_GANTRO_fn const* const function =
         gdFindFunctionFromUserSpecifiedName(rc_function_name_.c_str());
     if (!function) {
@@ -195,11 +209,12 @@ void Glm_builtin::setupRcFunction() {
 }
 
 void Glm_builtin::PostLoadFcn() {
-    CurrentDispatcherScope const current(get_dispatcher());
+    // The base runs this right after the load, so the dispatcher is the one that gave the index.
+    StartUpDispatcherScope const startup(get_dispatcher());
     Gprotected_gxArray const builtin(gxCreateString("evalin"));
     Gprotected_gxArray const workspace(gxCreateString("base"));
     Gprotected_gxArray const statement(
-        gxCreateString(get_dispatcher()->get_hfuncname(rc_funcidx_)));
+        gxCreateString(startup.dispatcher().get_hfuncname(rc_funcidx_)));
     Gprotected_gxArray const on_error(gxCreateString("lasterr"));
     gxArray_tag* ins[] = {builtin.get(), workspace.get(), statement.get(), on_error.get()};
     gxArray_tag* unasked_output = nullptr;
