@@ -147,9 +147,9 @@ void Glm_builtin::populateBuiltinFcnPtr() {
     for (Gfh_GANTRO_fn* const handle : get_FunctionHandles()) {
         auto* const builtin = dynamic_cast<Gfh_builtin*>(handle);
         if (builtin && !builtin->bind(*interface_)) {
-            throw std::runtime_error("The library " + bundle_.GetLocation() +
-                                     " has no code for the builtin " + builtin->get_hfuncname() +
-                                     " (guid " + builtin->guid() + ")");
+            gxErrMsgId(GANTRO::dispatcher::loadLibrary(tq::i18n::to_ustring(
+                "The library " + bundle_.GetLocation() + " has no code for the builtin " +
+                builtin->get_hfuncname() + " (guid " + builtin->guid() + ")")));
         }
     }
 }

@@ -102,7 +102,9 @@ TEST_F(LoadingTest, BuiltinWithoutCodeFailsEveryLoadOfItsLibrary) {
     add_library("hollow", {.functions = {Function("hollow")}});
 
     for (std::string const name : {"absent", "hollow", "absent", "hollow"}) {
-        EXPECT_THAT(error_of_calling(name).text, HasSubstr(location(name)));
+        host::Diagnostic const error = error_of_calling(name);
+        EXPECT_THAT(error.text, HasSubstr(location(name)));
+        EXPECT_EQ(error.id, "GANTRO:dispatcher:loadLibrary");
         EXPECT_FALSE(module_of(name).is_loaded());
     }
 }
