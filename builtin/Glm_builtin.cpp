@@ -141,17 +141,40 @@ void Glm_builtin::load_gf() {
     if (get_lock_count() < 1) increment_lock_count();
 }
 
-// A load that failed half way leaves the rest of this work to the next one.
+// A load that failed half way leaves the rest of this work to the next one. The library's code may
+// delete handles of this module, so after a change to the list the walk starts again; the handles
+// that have their code are passed over.
 void Glm_builtin::populateBuiltinFcnPtr() {
     if (!interface_) acquireInterface();
-    for (Gfh_GANTRO_fn* const handle : get_FunctionHandles()) {
-        auto* const builtin = dynamic_cast<Gfh_builtin*>(handle);
-        if (builtin && !builtin->bind(*interface_)) {
-            gxErrMsgId(GANTRO::dispatcher::loadLibrary(tq::i18n::to_ustring(
-                "The library " + bundle_.GetLocation() + " has no code for the builtin " +
-                builtin->get_hfuncname() + " (guid " + builtin->guid() + ")")));
-        }
+    std::size_t at = 0;
+    while (at < get_FunctionHandles().size()) at = bindHandleAt(at) ? at + 1 : 0;
+}
+
+bool Glm_builtin::bindHandleAt(std::size_t at) {
+    std::vector<Gfh_GANTRO_fn*> const& handles = get_FunctionHandles();
+    auto* const builtin = dynamic_cast<Gfh_builtin*>(handles[at]);
+    if (!builtin || builtin->has_code()) return true;
+    // The handle is touched after a call into the library only while it still holds its place.
+    auto const in_place = [&] { return at < handles.size() && handles[at] == builtin; };
+
+    Brennvik::builtin::BuiltinFactory factory = builtin->factory();
+    if (!factory) {
+        std::string const guid = builtin->guid();
+        factory = interface_->getBuiltinFactory(guid);
+        if (!in_place()) return false;
+        if (!factory) refuseBuiltinWithoutCode(*builtin);
+        builtin->set_factory(factory);
     }
+    auto function = factory();
+    if (!in_place()) return false;
+    if (!builtin->bind(std::move(function))) refuseBuiltinWithoutCode(*builtin);
+    return true;
+}
+
+void Glm_builtin::refuseBuiltinWithoutCode(Gfh_builtin const& builtin) const {
+    gxErrMsgId(GANTRO::dispatcher::loadLibrary(tq::i18n::to_ustring(
+        "The library " + bundle_.GetLocation() + " has no code for the builtin " +
+        builtin.get_hfuncname() + " (guid " + builtin.guid() + ")")));
 }
 
 void Glm_builtin::acquireInterface() {

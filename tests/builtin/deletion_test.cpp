@@ -52,6 +52,26 @@ TEST_F(DeletionTest, DestroyedPackageFunctionLeavesTheGuidMap) {
     EXPECT_THAT(*package_functions, ElementsAre(Key("p.b")));
 }
 
+TEST_F(DeletionTest, HandleThatAFactoryDestroysLeavesTheOthersTheirCode) {
+    struct Case {
+        char const* event;
+        char const* destroyed;
+    };
+    for (auto const& [event, destroyed] : {Case{"make a", "c"}, Case{"make b", "b"}}) {
+        stop();
+        add_library("lib", {.functions = {Function("a"), Function("b"), Function("c")}});
+        on(event, [this, name = destroyed] { EXPECT_TRUE(qa_gdDestroyFunction(builtin(name))); });
+
+        module_of("a").load();
+        on(event, nullptr);
+        EXPECT_EQ(builtin(destroyed), nullptr);
+        for (std::string const name : {"a", "b", "c"}) {
+            if (name == destroyed) continue;
+            EXPECT_EQ(printed(call(builtin(name), 1)[0].get()), name) << event;
+        }
+    }
+}
+
 TEST_F(DeletionTest, DestroyedMethodGivesWayToTheNextInPriority) {
     auto const method = [](std::string const& priority) {
         return Function(
