@@ -2,9 +2,11 @@
 // prompt. An input that begins with "#c" runs with components on.
 #include <cctype>
 #include <sstream>
+#include <string>
 
 #include "fuzz/sandbox.hpp"
 #include "fuzz/statement_mutator.hpp"
+#include "g_dispatcher2/hooks.hpp"
 #include "host/errors.hpp"
 #include "host/reader.hpp"
 
@@ -14,6 +16,25 @@ namespace {
 using host::Expression;
 
 constexpr char kFile[] = "work/a/input.g";
+
+/// The file may call itself by its name, and each level of that recursion, hundreds deep, runs
+/// every line again. Without a bound a few such inputs would take most of a timed run's time limit.
+constexpr int kMostCallsPerInput = 10000;
+
+/// Stops each call past the budget of one input, with an error that has an identifier.
+class CallBudget : public gdLogging {
+public:
+    bool log_function_entry(Gfh_GANTRO_fn* /*function*/) override {
+        if (++calls_ > kMostCallsPerInput) {
+            host::fail("fuzz:tooManyCalls",
+                       "An input may make " + std::to_string(kMostCallsPerInput) + " calls.");
+        }
+        return false;
+    }
+
+private:
+    int calls_ = 0;
+};
 
 void require_round_trip(Expression const& statement) {
     std::string const source = source_of(statement);
@@ -54,7 +75,8 @@ void run(std::string_view text) {
     Sandbox::get().folder.remove("root/toolbox/local/toolbox_cache.json");
     Brennvik::GantroComponents::ComponentFeature::Set(text.starts_with("#c"));
 
-    Host host;
+    CallBudget budget;
+    Host host(&budget);
     std::istringstream lines("input\n" + std::string(text));
     for (std::string line; std::getline(lines, line);) {
         succeeds([&] { host.run(line); });
