@@ -3,6 +3,8 @@
 #include <cctype>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "fuzz/sandbox.hpp"
 #include "fuzz/statement_mutator.hpp"
@@ -17,23 +19,40 @@ using host::Expression;
 
 constexpr char kFile[] = "work/a/input.g";
 
-/// The file may call itself by its name, and each level of that recursion, hundreds deep, runs
-/// every line again. Without a bound a few such inputs would take most of a timed run's time limit.
-constexpr int kMostCallsPerInput = 10000;
+/// The work that one input may cause, counted in calls. The file may call itself by its name, and
+/// each level of that recursion, hundreds deep, runs every line again: without a bound a few such
+/// inputs would take most of a timed run's time limit.
+constexpr int kWorkPerInput = 25000;
 
-/// Stops each call past the budget of one input, with an error that has an identifier.
-class CallBudget : public gdLogging {
+/// Commands that read the whole path or every builtin, and how many calls one of them counts for.
+constexpr std::pair<std::string_view, int> kHeavyCommands[] = {
+    {"builtininfo", 100},    {"rehash", 100},        {"builtinproperties", 20},
+    {"builtinproperty", 20}, {"gantropath", 20},     {"gislocked", 20},
+    {"gunlock", 20},         {"publishchanges", 20}, {"which", 20},
+};
+
+int WorkOf(Gfh_GANTRO_fn const& function) {
+    char const* const name = function.get_hfuncname();
+    for (auto const& [command, work] : kHeavyCommands) {
+        if (name && name == command) return work;
+    }
+    return 1;
+}
+
+/// Stops each call past the work of one input, with an error that has an identifier.
+class WorkBudget : public gdLogging {
 public:
-    bool log_function_entry(Gfh_GANTRO_fn* /*function*/) override {
-        if (++calls_ > kMostCallsPerInput) {
-            host::fail("fuzz:tooManyCalls",
-                       "An input may make " + std::to_string(kMostCallsPerInput) + " calls.");
+    bool log_function_entry(Gfh_GANTRO_fn* function) override {
+        work_ += WorkOf(*function);
+        if (work_ > kWorkPerInput) {
+            host::fail("fuzz:tooMuchWork",
+                       "An input may do the work of " + std::to_string(kWorkPerInput) + " calls.");
         }
         return false;
     }
 
 private:
-    int calls_ = 0;
+    int work_ = 0;
 };
 
 void require_round_trip(Expression const& statement) {
@@ -75,7 +94,7 @@ void run(std::string_view text) {
     Sandbox::get().folder.remove("root/toolbox/local/toolbox_cache.json");
     Brennvik::GantroComponents::ComponentFeature::Set(text.starts_with("#c"));
 
-    CallBudget budget;
+    WorkBudget budget;
     Host host(&budget);
     std::istringstream lines("input\n" + std::string(text));
     for (std::string line; std::getline(lines, line);) {
