@@ -1,5 +1,6 @@
 #include "builtin/Glm_builtin.hpp"
 
+#include <algorithm>
 #include <boost/core/noncopyable.hpp>
 #include <cstdlib>
 #include <optional>
@@ -154,21 +155,24 @@ bool Glm_builtin::bindHandleAt(std::size_t at) {
     std::vector<Gfh_GANTRO_fn*> const& handles = get_FunctionHandles();
     auto* const builtin = dynamic_cast<Gfh_builtin*>(handles[at]);
     if (!builtin || builtin->has_code()) return true;
-    // The handle is touched after a call into the library only while it still holds its place.
+    // After a call into the library the handle is touched only while it is still listed.
     auto const in_place = [&] { return at < handles.size() && handles[at] == builtin; };
+    auto const listed = [&] {
+        return in_place() || std::ranges::find(handles, builtin) != handles.end();
+    };
 
     Brennvik::builtin::BuiltinFactory factory = builtin->factory();
     if (!factory) {
         std::string const guid = builtin->guid();
         factory = interface_->getBuiltinFactory(guid);
-        if (!in_place()) return false;
+        if (!listed()) return false;
         if (!factory) refuseBuiltinWithoutCode(*builtin);
         builtin->set_factory(factory);
     }
     auto function = factory();
-    if (!in_place()) return false;
+    if (!listed()) return false;
     if (!builtin->bind(std::move(function))) refuseBuiltinWithoutCode(*builtin);
-    return true;
+    return in_place();
 }
 
 void Glm_builtin::refuseBuiltinWithoutCode(Gfh_builtin const& builtin) const {

@@ -54,7 +54,7 @@ public:
 
 private:
     void populateBuiltinFcnPtr();
-    /// Answers false when the library changed the handle list meanwhile.
+    /// Answers false when the library changed the handle list before that position meanwhile.
     bool bindHandleAt(std::size_t at);
     [[noreturn]] void refuseBuiltinWithoutCode(Gfh_builtin const& builtin) const;
     void acquireInterface();

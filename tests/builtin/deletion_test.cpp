@@ -56,14 +56,29 @@ TEST_F(DeletionTest, HandleThatAFactoryDestroysLeavesTheOthersTheirCode) {
     struct Case {
         char const* event;
         char const* destroyed;
+        std::vector<std::string> made;
     };
-    for (auto const& [event, destroyed] : {Case{"make a", "c"}, Case{"make b", "b"}}) {
+    Case const cases[] = {
+        {"make a", "c", {"make a", "make b"}},
+        {"make b", "b", {"make a", "make b", "make c"}},
+        {"make b", "a", {"make a", "make b", "make c"}},
+    };
+    for (auto const& [event, destroyed, made] : cases) {
         stop();
         add_library("lib", {.functions = {Function("a"), Function("b"), Function("c")}});
-        on(event, [this, name = destroyed] { EXPECT_TRUE(qa_gdDestroyFunction(builtin(name))); });
+        on(event, [this, name = destroyed] {
+            Gfh_GANTRO_fn* const victim = builtin(name);
+            ASSERT_NE(victim, nullptr) << "a factory is called once";
+            EXPECT_TRUE(qa_gdDestroyFunction(victim));
+        });
+        take_events();
 
         module_of("a").load();
         on(event, nullptr);
+        std::vector<std::string> expected = made;
+        expected.insert(expected.begin(), "open");
+        expected.push_back("initialize");
+        EXPECT_EQ(take_events(), expected) << event;
         EXPECT_EQ(builtin(destroyed), nullptr);
         for (std::string const name : {"a", "b", "c"}) {
             if (name == destroyed) continue;
