@@ -21,20 +21,27 @@ BuiltinInfo DescribeFunction(Glm_builtin const& module, Gfh_GANTRO_fn& function)
         // The manifest does not state the counts.
     }
     attributes.toolbox_loc = dispatcher.get_hbi(function.get_funcidx());
-    attributes.class_type = dispatcher.object_system->GetClassName(function.get_typeidx());
     return {function.get_hfuncname(), attributes};
 }
 
+// The class names are asked for once the walk is over, since the class system may add modules.
 void CollectBuiltinFunctionInfos(Gdispatcher const& dispatcher, std::string const& name,
                                  std::vector<BuiltinInfo>& infos) {
+    std::size_t const first = infos.size();
+    std::vector<int> typeidxs;
     for (Glm_GANTRO_fn const* const module : dispatcher.load_modules) {
         auto const* const library = dynamic_cast<Glm_builtin const*>(module);
         if (!library) continue;
         for (Gfh_GANTRO_fn* const function : library->get_FunctionHandles()) {
             if (!name.empty() && name != function->get_hfuncname()) continue;
             infos.push_back(DescribeFunction(*library, *function));
+            typeidxs.push_back(function->get_typeidx());
             if (!name.empty()) break;
         }
+    }
+    for (std::size_t i = 0; i < typeidxs.size(); ++i) {
+        infos[first + i].attributes.class_type =
+            dispatcher.object_system->GetClassName(typeidxs[i]);
     }
 }
 

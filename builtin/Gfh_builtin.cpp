@@ -33,12 +33,7 @@ Gfh_builtin::~Gfh_builtin() {
     if (toolbox_location_) get_dispatcher()->erase_from_builtin_folder(this, toolbox_location_);
 }
 
-bool Gfh_builtin::bind(Brennvik::builtin::IBuiltinModule& library) {
-    if (function_) return true;
-    if (!factory_) factory_ = library.getBuiltinFactory(guid_);
-    if (!factory_) return false;
-
-    auto function = factory_();
+bool Gfh_builtin::bind(std::shared_ptr<Brennvik::builtin::BuiltinFcn> function) {
     if (qkIsTasksMode()) {
         disallowed_in_thread_pool_ =
             !IsBuiltinAdmitted(get_hfuncname(), !disallowed_in_thread_pool_);

@@ -38,9 +38,14 @@ public:
     std::weak_ptr<Brennvik::builtin::BuiltinFcn> getBuiltinFcn() const override;
     void dispatch_gf(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) override;
 
-    /// Obtains the function object and applies the thread-pool lists, unless that was done before.
-    /// Answers false when the library has no code for this entry point.
-    bool bind(Brennvik::builtin::IBuiltinModule& library);
+    /// Whether the handle has its function object, which it keeps for good.
+    bool has_code() const { return function_ != nullptr; }
+    /// Null until `set_factory`.
+    Brennvik::builtin::BuiltinFactory factory() const { return factory_; }
+    void set_factory(Brennvik::builtin::BuiltinFactory factory) { factory_ = factory; }
+    /// Takes the function object that the factory made, once it has applied the thread-pool
+    /// lists. Answers false for none.
+    bool bind(std::shared_ptr<Brennvik::builtin::BuiltinFcn> function);
 
     std::string const& guid() const { return guid_; }
     char16_t const* toolbox_location() const { return toolbox_location_; }

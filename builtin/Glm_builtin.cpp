@@ -1,6 +1,9 @@
 #include "builtin/Glm_builtin.hpp"
 
+#include <algorithm>
+#include <boost/core/noncopyable.hpp>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -58,6 +61,19 @@ std::string LoadFailureText(cppmicroservices::Bundle const& bundle, char16_t con
     if (tq_diag_terminate()) FatalStop(text);
     throw std::runtime_error(text);
 }
+
+/// The start-up function is found and run on the current dispatcher, or on the module's own while
+/// none is current.
+class StartUpDispatcherScope : boost::noncopyable {
+public:
+    explicit StartUpDispatcherScope(Gdispatcher* own) {
+        if (!Gdispatcher::getDispatcher()) own_.emplace(own);
+    }
+    Gdispatcher& dispatcher() const { return *Gdispatcher::getDispatcher(); }
+
+private:
+    std::optional<CurrentDispatcherScope> own_;
+};
 
 /// At the dispatcher's end the first library to go empties the tables, so the rest walk nothing.
 void ForgetClassesAndPackages(Gdispatcher& dispatcher, Glm_builtin const* module) {
@@ -126,17 +142,43 @@ void Glm_builtin::load_gf() {
     if (get_lock_count() < 1) increment_lock_count();
 }
 
-// A load that failed half way leaves the rest of this work to the next one.
+// A load that failed half way leaves the rest of this work to the next one. The library's code may
+// delete handles of this module, so after a change to the list the walk starts again; the handles
+// that have their code are passed over.
 void Glm_builtin::populateBuiltinFcnPtr() {
     if (!interface_) acquireInterface();
-    for (Gfh_GANTRO_fn* const handle : get_FunctionHandles()) {
-        auto* const builtin = dynamic_cast<Gfh_builtin*>(handle);
-        if (builtin && !builtin->bind(*interface_)) {
-            throw std::runtime_error("The library " + bundle_.GetLocation() +
-                                     " has no code for the builtin " + builtin->get_hfuncname() +
-                                     " (guid " + builtin->guid() + ")");
-        }
+    std::size_t at = 0;
+    while (at < get_FunctionHandles().size()) at = bindHandleAt(at) ? at + 1 : 0;
+}
+
+bool Glm_builtin::bindHandleAt(std::size_t at) {
+    std::vector<Gfh_GANTRO_fn*> const& handles = get_FunctionHandles();
+    auto* const builtin = dynamic_cast<Gfh_builtin*>(handles[at]);
+    if (!builtin || builtin->has_code()) return true;
+    // After a call into the library the handle is touched only while it is still listed.
+    auto const in_place = [&] { return at < handles.size() && handles[at] == builtin; };
+    auto const listed = [&] {
+        return in_place() || std::ranges::find(handles, builtin) != handles.end();
+    };
+
+    Brennvik::builtin::BuiltinFactory factory = builtin->factory();
+    if (!factory) {
+        std::string const guid = builtin->guid();
+        factory = interface_->getBuiltinFactory(guid);
+        if (!listed()) return false;
+        if (!factory) refuseBuiltinWithoutCode(*builtin);
+        builtin->set_factory(factory);
     }
+    auto function = factory();
+    if (!listed()) return false;
+    if (!builtin->bind(std::move(function))) refuseBuiltinWithoutCode(*builtin);
+    return in_place();
+}
+
+void Glm_builtin::refuseBuiltinWithoutCode(Gfh_builtin const& builtin) const {
+    gxErrMsgId(GANTRO::dispatcher::loadLibrary(tq::i18n::to_ustring(
+        "The library " + bundle_.GetLocation() + " has no code for the builtin " +
+        builtin.get_hfuncname() + " (guid " + builtin.guid() + ")")));
 }
 
 void Glm_builtin::acquireInterface() {
@@ -179,9 +221,8 @@ FileModuleFactory Glm_builtin::get_pfn(char16_t const* extension) const {
 }
 
 void Glm_builtin::setupRcFunction() {
-    // The search runs on the current dispatcher, and the index that it gives must be one of ours.
-    CurrentDispatcherScope const current(get_dispatcher());
-    CachingOffScope const caching_off(*get_dispatcher());
+    StartUpDispatcherScope const startup(get_dispatcher());
+    CachingOffScope const caching_off(startup.dispatcher());
     Gfh_GANTRO_fn const* const function =
         gdFindFunctionFromUserSpecifiedName(rc_function_name_.c_str());
     if (!function) {
@@ -195,11 +236,12 @@ void Glm_builtin::setupRcFunction() {
 }
 
 void Glm_builtin::PostLoadFcn() {
-    CurrentDispatcherScope const current(get_dispatcher());
+    // The base runs this right after the load, so the dispatcher is the one that gave the index.
+    StartUpDispatcherScope const startup(get_dispatcher());
     Gprotected_gxArray const builtin(gxCreateString("evalin"));
     Gprotected_gxArray const workspace(gxCreateString("base"));
     Gprotected_gxArray const statement(
-        gxCreateString(get_dispatcher()->get_hfuncname(rc_funcidx_)));
+        gxCreateString(startup.dispatcher().get_hfuncname(rc_funcidx_)));
     Gprotected_gxArray const on_error(gxCreateString("lasterr"));
     gxArray_tag* ins[] = {builtin.get(), workspace.get(), statement.get(), on_error.get()};
     gxArray_tag* unasked_output = nullptr;

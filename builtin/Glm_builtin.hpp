@@ -7,6 +7,8 @@
 #include "platform/bundles/bundle.hpp"
 #include "platform/interfaces/builtin_module.hpp"
 
+class Gfh_builtin;
+
 /// The module of one builtin library. Construction registers what the bundle's manifest declares
 /// and runs none of the library's code; the first load opens the library, and locks the module for
 /// good.
@@ -52,6 +54,9 @@ public:
 
 private:
     void populateBuiltinFcnPtr();
+    /// Answers false when the library changed the handle list before that position meanwhile.
+    bool bindHandleAt(std::size_t at);
+    [[noreturn]] void refuseBuiltinWithoutCode(Gfh_builtin const& builtin) const;
     void acquireInterface();
     void initializeLibrary();
     void setupRcFunction();

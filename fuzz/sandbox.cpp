@@ -91,7 +91,7 @@ bool Sandbox::contains(std::u16string_view path) const {
     return path.starts_with(folder.upath() + u'/') && path.find(u"..") == path.npos;
 }
 
-Host::Host() {
+Host::Host(gdLogging* logger) {
     Brennvik::current_working_folder::GetCurrentWorkingFolder().SetLocation(
         Brennvik::PathManagement::GetIRIFromString(Sandbox::get().folder.upath("work")));
     services::io::SetConsole(&console_);
@@ -100,6 +100,7 @@ Host::Host() {
     });
     host::Options options;
     options.path = kPath;
+    options.logger = logger;
     interpreter_.emplace(options);
 }
 

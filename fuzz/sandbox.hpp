@@ -42,7 +42,8 @@ private:
 /// A host in a context of its own, in the sandbox's "work", that prints nothing.
 class Host {
 public:
-    Host();
+    /// The dispatcher borrows `logger`, if one is given.
+    explicit Host(gdLogging* logger = nullptr);
 
     Gdispatcher& dispatcher() const { return interpreter_->dispatcher(); }
     void run(std::string_view line) { interpreter_->run(line, "<fuzz>", 1); }

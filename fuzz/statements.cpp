@@ -2,9 +2,13 @@
 // prompt. An input that begins with "#c" runs with components on.
 #include <cctype>
 #include <sstream>
+#include <string>
+#include <string_view>
+#include <utility>
 
 #include "fuzz/sandbox.hpp"
 #include "fuzz/statement_mutator.hpp"
+#include "g_dispatcher2/hooks.hpp"
 #include "host/errors.hpp"
 #include "host/reader.hpp"
 
@@ -14,6 +18,42 @@ namespace {
 using host::Expression;
 
 constexpr char kFile[] = "work/a/input.g";
+
+/// The work that one input may cause, counted in calls. The file may call itself by its name, and
+/// each level of that recursion, hundreds deep, runs every line again: without a bound a few such
+/// inputs would take most of a timed run's time limit.
+constexpr int kWorkPerInput = 25000;
+
+/// Commands that read the whole path or every builtin, and how many calls one of them counts for.
+constexpr std::pair<std::string_view, int> kHeavyCommands[] = {
+    {"builtininfo", 100},    {"rehash", 100},        {"builtinproperties", 20},
+    {"builtinproperty", 20}, {"gantropath", 20},     {"gislocked", 20},
+    {"gunlock", 20},         {"publishchanges", 20}, {"which", 20},
+};
+
+int WorkOf(Gfh_GANTRO_fn const& function) {
+    char const* const name = function.get_hfuncname();
+    for (auto const& [command, work] : kHeavyCommands) {
+        if (name && name == command) return work;
+    }
+    return 1;
+}
+
+/// Stops each call past the work of one input, with an error that has an identifier.
+class WorkBudget : public gdLogging {
+public:
+    bool log_function_entry(Gfh_GANTRO_fn* function) override {
+        work_ += WorkOf(*function);
+        if (work_ > kWorkPerInput) {
+            host::fail("fuzz:tooMuchWork",
+                       "An input may do the work of " + std::to_string(kWorkPerInput) + " calls.");
+        }
+        return false;
+    }
+
+private:
+    int work_ = 0;
+};
 
 void require_round_trip(Expression const& statement) {
     std::string const source = source_of(statement);
@@ -54,7 +94,8 @@ void run(std::string_view text) {
     Sandbox::get().folder.remove("root/toolbox/local/toolbox_cache.json");
     Brennvik::GantroComponents::ComponentFeature::Set(text.starts_with("#c"));
 
-    Host host;
+    WorkBudget budget;
+    Host host(&budget);
     std::istringstream lines("input\n" + std::string(text));
     for (std::string line; std::getline(lines, line);) {
         succeeds([&] { host.run(line); });

@@ -52,6 +52,41 @@ TEST_F(DeletionTest, DestroyedPackageFunctionLeavesTheGuidMap) {
     EXPECT_THAT(*package_functions, ElementsAre(Key("p.b")));
 }
 
+TEST_F(DeletionTest, HandleThatAFactoryDestroysLeavesTheOthersTheirCode) {
+    struct Case {
+        char const* event;
+        char const* destroyed;
+        std::vector<std::string> made;
+    };
+    Case const cases[] = {
+        {"make a", "c", {"make a", "make b"}},
+        {"make b", "b", {"make a", "make b", "make c"}},
+        {"make b", "a", {"make a", "make b", "make c"}},
+    };
+    for (auto const& [event, destroyed, made] : cases) {
+        stop();
+        add_library("lib", {.functions = {Function("a"), Function("b"), Function("c")}});
+        on(event, [this, name = destroyed] {
+            Gfh_GANTRO_fn* const victim = builtin(name);
+            ASSERT_NE(victim, nullptr) << "a factory is called once";
+            EXPECT_TRUE(qa_gdDestroyFunction(victim));
+        });
+        take_events();
+
+        module_of("a").load();
+        on(event, nullptr);
+        std::vector<std::string> expected = made;
+        expected.insert(expected.begin(), "open");
+        expected.push_back("initialize");
+        EXPECT_EQ(take_events(), expected) << event;
+        EXPECT_EQ(builtin(destroyed), nullptr);
+        for (std::string const name : {"a", "b", "c"}) {
+            if (name == destroyed) continue;
+            EXPECT_EQ(printed(call(builtin(name), 1)[0].get()), name) << event;
+        }
+    }
+}
+
 TEST_F(DeletionTest, DestroyedMethodGivesWayToTheNextInPriority) {
     auto const method = [](std::string const& priority) {
         return Function(

@@ -1,6 +1,8 @@
 #include <cstdlib>
 #include <stdexcept>
 
+#include "dispatcher/FuncidxTuple.hpp"
+#include "host/class_system.hpp"
 #include "platform/bundles/bundle.hpp"
 #include "platform/diagnostics/terminate.hpp"
 #include "tests/builtin/library_world.hpp"
@@ -100,7 +102,9 @@ TEST_F(LoadingTest, BuiltinWithoutCodeFailsEveryLoadOfItsLibrary) {
     add_library("hollow", {.functions = {Function("hollow")}});
 
     for (std::string const name : {"absent", "hollow", "absent", "hollow"}) {
-        EXPECT_THAT(error_of_calling(name).text, HasSubstr(location(name)));
+        host::Diagnostic const error = error_of_calling(name);
+        EXPECT_THAT(error.text, HasSubstr(location(name)));
+        EXPECT_EQ(error.id, "GANTRO:dispatcher:loadLibrary");
         EXPECT_FALSE(module_of(name).is_loaded());
     }
 }
@@ -199,6 +203,30 @@ TEST_F(LoadingTest, StartUpFunctionRunsOnItsOwnDispatcherWhenNoneIsCurrent) {
     module.load();
     EXPECT_EQ(take_events().back(), "call evalin base f lasterr");
     EXPECT_EQ(Gdispatcher::getDispatcher(), nullptr);
+}
+
+TEST_F(LoadingTest, StartUpFunctionIsFoundAndRunOnTheCurrentDispatcher) {
+    add_library("lib", {.functions = {Function("f"), Function("evalin")}, .startup = "boot"});
+    add_library("extra", {.functions = {Function("boot")}});
+    run("f");
+    take_events();
+
+    // The other dispatcher reads the same libraries but "extra", so it has no "boot" of its own.
+    host::ClassSystem classes;
+    _namehash_context names;
+    Gdispatcher other(classes, interpreter().services().events, nullptr, nullptr, &names, nullptr,
+                      nullptr);
+    char16_t const* excluded[] = {u"extra.xml", nullptr};
+    other.ConfigureGCOSAndBuiltin(excluded, root.upath("bin").c_str());
+    ASSERT_EQ(Gdispatcher::getDispatcher(), &dispatcher());
+    Glm_GANTRO_fn& module =
+        *RecordOf(other, other.set_sfuncname_to_funcidx(u"f")).publics.front()->get_LoadModule();
+
+    module.load();
+    EXPECT_TRUE(module.is_loaded());
+    EXPECT_EQ(take_events().back(), "call evalin base boot lasterr");
+    EXPECT_EQ(Gdispatcher::getDispatcher(), &dispatcher());
+    EXPECT_TRUE(dispatcher().caching);
 }
 
 TEST_F(LoadingTest, MissingStartUpFunctionWarnsAndFailsTheLoad) {

@@ -2,6 +2,7 @@
 #include "platform/arrays/classes.hpp"
 #include "platform/arrays/string_array.hpp"
 #include "tests/builtin/library_world.hpp"
+#include "tests/support/fake_module.hpp"
 
 namespace test {
 namespace {
@@ -31,6 +32,25 @@ std::vector<std::string> FieldsOf(gxArray_tag const* record) {
     }
     return names;
 }
+
+/// Once `grow` is set, the next class name that it gives adds so many modules to its dispatcher
+/// that the module list moves.
+struct GrowingClasses : host::ClassSystem {
+    void AttachDispatcher(Gdispatcher* dispatcher) override {
+        attached = dispatcher;
+        host::ClassSystem::AttachDispatcher(dispatcher);
+    }
+    char const* GetClassName(int typeidx) const override {
+        if (std::exchange(grow, false)) {
+            std::size_t const moved = attached->load_modules.capacity() + 1;
+            while (attached->load_modules.size() < moved) new FakeModule(*attached);
+        }
+        return host::ClassSystem::GetClassName(typeidx);
+    }
+
+    Gdispatcher* attached = nullptr;
+    mutable bool grow = false;
+};
 
 struct QueriesTest : LibraryTest {
     void add_two_libraries() {
@@ -83,6 +103,18 @@ TEST_F(QueriesTest, ListHoldsEveryHandleThenPackagesThenClassesAndLoadsNothing) 
     ASSERT_THAT(dispatcher().class_modules, IsEmpty());
     EXPECT_THAT(rows(), everything);
     EXPECT_THAT(GetBuiltinClassNames(&dispatcher()), ElementsAre("p.C"));
+}
+
+TEST_F(QueriesTest, ListIsWholeWhenTheClassSystemAddsModulesAsItNamesClasses) {
+    auto const classes = std::make_shared<GrowingClasses>();
+    options.class_system = classes;
+    add_two_libraries();
+    std::vector<std::string> const listed = rows();
+
+    classes->grow = true;
+    EXPECT_EQ(rows(), listed);
+    classes->grow = true;
+    EXPECT_EQ(property("f", "class_type"), ":all:");
 }
 
 TEST_F(QueriesTest, ListOfNothingIsAnEmptyRow) {
