@@ -1,10 +1,10 @@
 #include <algorithm>
-#include <boost/signals2.hpp>
 #include <cstring>
 #include <utility>
 
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+#include "handles/rebind_notice.hpp"
 
 namespace {
 
@@ -19,14 +19,7 @@ bool AppendImportIfAbsent(Imports& imports, char const* name) {
 
 }  // namespace
 
-void Gfh_GANTRO_fn_impl::notify_rebind_on_import_change() {
-    // The host's hook may delete this handle, whose subscribers have then heard that it went.
-    bool is_alive = true;
-    boost::signals2::scoped_connection const watch =
-        add_clear_event_subscriber([&is_alive] { is_alive = false; });
-    dispatcher_->path_notification->function_rebind_notification(this);
-    if (is_alive) notify_rebind_event_subscribers();
-}
+void Gfh_GANTRO_fn_impl::notify_rebind_on_import_change() { gdNotifyRebind(*dispatcher_, *this); }
 
 void Gfh_GANTRO_fn_impl::add_import(char const* name) {
     bool added = AppendImportIfAbsent(imports_, name);
