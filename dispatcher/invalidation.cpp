@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "dispatcher/BuiltinFolderTable.hpp"
+#include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/host_errors.hpp"
 #include "g_dispatcher2/Glm_file.hpp"
 #include "handles/GPrivatesTuple.hpp"
@@ -59,19 +60,49 @@ void ClearPrivateTable(Gdispatcher const& dispatcher, char16_t const* hdir) {
     if (table != dispatcher.private_folders.end()) table->second->clear();
 }
 
-/// Folders are announced as removed while they are still on the path, where a hook's lookup can
-/// find them again. This drops such answers once the folders have gone.
-void ForgetLeavingFolders(Gdispatcher& dispatcher) {
-    for (char16_t const* hdir : std::exchange(dispatcher.leaving_folders, {})) {
-        ClearPrivateTable(dispatcher, hdir);
-        for (FunctionId const builtin :
-             BuiltinsAt(dispatcher, dispatcher.get_htoolbox_location(hdir))) {
-            dispatcher.clear_FuncidxTuple(builtin.funcidx, Gdispatcher::Silent);
-        }
-        for (FunctionId const function : FunctionsInFolder(dispatcher, hdir, false)) {
-            dispatcher.clear_FuncidxTuple(function.funcidx, Gdispatcher::Silent);
-        }
+/// Whether a lookup kept a function of the folder for the name.
+bool HoldsAnswerFrom(Gdispatcher const& dispatcher, int funcidx, char16_t const* hdir) {
+    return std::ranges::any_of(RecordOf(dispatcher, funcidx).dispatch_cache,
+                               [&](auto const& entry) {
+                                   Glm_GANTRO_fn const* const module =
+                                       entry.second ? entry.second->get_LoadModule() : nullptr;
+                                   return module && module->get_hdir() == hdir;
+                               });
+}
+
+/// The host hears of such answers as it heard of the folder's own functions when the folder was
+/// announced: a handle that it holds is rebound, or a name with a builtin joins the batch.
+void TellOfAnswersFrom(Gdispatcher& dispatcher, char16_t const* hdir) {
+    for (FunctionId const function : FunctionsInFolder(dispatcher, hdir, false)) {
+        if (!HoldsAnswerFrom(dispatcher, function.funcidx, hdir)) continue;
+        dispatcher.preUpdateCache(function.funcidx, function.typeidx);
+        dispatcher.clear_FuncidxTuple(function.funcidx, Gdispatcher::Silent);
     }
+}
+
+void DropAnswersFrom(Gdispatcher& dispatcher, char16_t const* hdir) {
+    ClearPrivateTable(dispatcher, hdir);
+    for (FunctionId const builtin :
+         BuiltinsAt(dispatcher, dispatcher.get_htoolbox_location(hdir))) {
+        dispatcher.clear_FuncidxTuple(builtin.funcidx, Gdispatcher::Silent);
+    }
+    for (FunctionId const function : FunctionsInFolder(dispatcher, hdir, false)) {
+        dispatcher.clear_FuncidxTuple(function.funcidx, Gdispatcher::Silent);
+    }
+}
+
+/// Folders are announced as removed while they are still on the path, where a hook's lookup can
+/// find them again. This drops such answers once the folders have gone. The builtins of a folder
+/// are dropped silently, as they were when it was announced.
+void ForgetLeavingFolders(Gdispatcher& dispatcher) {
+    std::vector<char16_t const*> const folders = std::exchange(dispatcher.leaving_folders, {});
+    NotifyAndChange(
+        [&] {
+            for (char16_t const* hdir : folders) TellOfAnswersFrom(dispatcher, hdir);
+        },
+        [&] {
+            for (char16_t const* hdir : folders) DropAnswersFrom(dispatcher, hdir);
+        });
 }
 
 void RecheckRemovedBuiltinFolder(Gdispatcher const& dispatcher) {

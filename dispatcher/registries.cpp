@@ -7,6 +7,7 @@
 #include "dispatcher/checkers.hpp"
 #include "dispatcher/host_errors.hpp"
 #include "dispatcher/lookup_errors.hpp"
+#include "handles/rebind_notice.hpp"
 
 namespace {
 
@@ -19,9 +20,7 @@ Gfh_GANTRO_fn* FirstPlainBuiltin(FuncidxTuple const& record) {
 }
 
 void NotifyOfRebind(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* function) {
-    if (!function || dispatcher.use_refresh_notification) return;
-    dispatcher.path_notification->function_rebind_notification(function);
-    function->notify_rebind_event_subscribers();
+    if (function && !dispatcher.use_refresh_notification) gdNotifyRebind(dispatcher, *function);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
+#include "handles/closing_frame.hpp"
 #include "platform/diagnostics/terminate.hpp"
 #include "platform/settings/interrupts.hpp"
 
@@ -100,11 +101,19 @@ void Glm_GANTRO_fn_impl::unload() {
         load_state_ = NotLoaded;
         post_load_pending_ = false;
     }
-    if (!delete_after_unload_) return;
-    if (use_count_ > 0)
-        clear_pending_ = deletion_waits_ = true;  // open frames still need their functions
-    else
+    if (delete_after_unload_) delete_unless_held();
+}
+
+void Glm_GANTRO_fn_impl::delete_unless_held() {
+    // Open frames still need their functions, and a closing one is still on the host's stack.
+    ClosingFrame* const closing = dispatcher_->closing_frame;
+    bool const held_by_closing_frame = closing && closing->module == this;
+    if (use_count_ == 0 && !held_by_closing_frame) {
         delete this;
+        return;
+    }
+    clear_pending_ = deletion_waits_ = true;
+    if (held_by_closing_frame) closing->module_waits = true;
 }
 
 bool Glm_GANTRO_fn_impl::clear() {
@@ -120,7 +129,7 @@ bool Glm_GANTRO_fn_impl::clear() {
 void Glm_GANTRO_fn_impl::check_unload() {
     if (!clear_pending_ || get_lock_count() != 0 || use_count_ != 0) return;
     if (deletion_waits_ && load_state_ == NotLoaded)
-        delete this;
+        delete_unless_held();
     else
         unload();
 }

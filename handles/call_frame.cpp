@@ -3,15 +3,56 @@
 #include <utility>
 
 #include "g_dispatcher2/Gdispatcher.hpp"
+#include "handles/closing_frame.hpp"
+
+namespace {
+
+/// Names the closing frame to the dispatcher for its lifetime; frames close inside one another.
+class ClosingScope {
+public:
+    ClosingScope(Gdispatcher& dispatcher, ClosingFrame& frame)
+        : dispatcher_(dispatcher), outer_(std::exchange(dispatcher.closing_frame, &frame)) {}
+    ~ClosingScope() { dispatcher_.closing_frame = outer_; }
+    ClosingScope(ClosingScope const&) = delete;
+    ClosingScope& operator=(ClosingScope const&) = delete;
+
+private:
+    Gdispatcher& dispatcher_;
+    ClosingFrame* outer_;
+};
+
+/// Pops a frame from the host's stack on every exit; with a null stack, nothing.
+class StackExit {
+public:
+    explicit StackExit(IExecutionFrameStack* stack) : stack_(stack) {}
+    ~StackExit() {
+        if (stack_) stack_->Pop();
+    }
+    StackExit(StackExit const&) = delete;
+    StackExit& operator=(StackExit const&) = delete;
+
+private:
+    IExecutionFrameStack* stack_;
+};
+
+}  // namespace
 
 gdFunctionCallProtectedDispatcher::gdFunctionCallProtectedDispatcher(Gfh_GANTRO_fn* function,
                                                                      bool log,
                                                                      Gdispatcher* dispatcher,
                                                                      bool push)
-    : FunctionExecutionFrame(push ? dispatcher->frame_stack.get() : nullptr, function),
-      entry_logged_(log && dispatcher->logger->log_function_entry(function)),
-      dispatcher_(dispatcher) {
+    : FunctionExecutionFrame(nullptr, function), dispatcher_(dispatcher) {
     function->increment_use_count();
+    try {
+        if (IExecutionFrameStack* const stack = push ? dispatcher->frame_stack.get() : nullptr) {
+            stack->Push(this);
+            stack_ = stack;
+        }
+        entry_logged_ = log && dispatcher->logger->log_function_entry(function);
+    } catch (...) {
+        close();
+        throw;
+    }
     if (!dispatcher->execution_stack) {
         previous_ = std::exchange(dispatcher->frame_list, this);
         linked_ = true;
@@ -21,7 +62,19 @@ gdFunctionCallProtectedDispatcher::gdFunctionCallProtectedDispatcher(Gfh_GANTRO_
 gdFunctionCallProtectedDispatcher::~gdFunctionCallProtectedDispatcher() {
     if (linked_) dispatcher_->frame_list = previous_;
     if (entry_logged_) dispatcher_->logger->log_function_exit(function());
-    function()->decrement_use_count();  // comes last: it may delete the function
+    close();
+}
+
+void gdFunctionCallProtectedDispatcher::close() {
+    // A kind's unload may delete the function, so afterwards only the module is used, and only
+    // when it is waiting for this frame.
+    ClosingFrame closing{function()->get_LoadModule()};
+    {
+        StackExit const leave(stack_);
+        ClosingScope const scope(*dispatcher_, closing);
+        function()->decrement_use_count();
+    }
+    if (closing.module_waits) closing.module->check_unload();
 }
 
 ClassContextTracker::ClassContextTracker(int typeidx, bool is_class_part, Gdispatcher* dispatcher)

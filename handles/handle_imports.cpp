@@ -4,6 +4,7 @@
 
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+#include "handles/rebind_notice.hpp"
 
 namespace {
 
@@ -18,10 +19,7 @@ bool AppendImportIfAbsent(Imports& imports, char const* name) {
 
 }  // namespace
 
-void Gfh_GANTRO_fn_impl::notify_rebind_on_import_change() {
-    dispatcher_->path_notification->function_rebind_notification(this);
-    notify_rebind_event_subscribers();
-}
+void Gfh_GANTRO_fn_impl::notify_rebind_on_import_change() { gdNotifyRebind(*dispatcher_, *this); }
 
 void Gfh_GANTRO_fn_impl::add_import(char const* name) {
     bool added = AppendImportIfAbsent(imports_, name);

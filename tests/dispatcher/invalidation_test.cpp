@@ -338,6 +338,25 @@ TEST_F(InvalidationTest, WhatAHookFindsInALeavingFolderIsForgotten) {
     EXPECT_EQ(resolve("disp"), "b/disp.g");
 }
 
+// The lookup stands for a hook's, which runs while the folder is announced as removed.
+TEST_F(InvalidationTest, HostHearsOfWhatALookupKeptFromALeavingFolder) {
+    write("a/disp.g");
+    set_path("a:" + lang);
+    for (auto const& [mode, notice] :
+         {std::pair{Batched, "refresh disp"}, std::pair{PerFunction, "rebind a/disp.g"}}) {
+        listen(mode);
+        news();
+        dispatcher().PathEventAdded(Gdispatcher::PathChangeBegin);
+        dispatcher().PathEventAdded(Gdispatcher::EntryRemoved, *entry(path("a")));
+        ASSERT_EQ(resolve("disp"), "a/disp.g");
+        EXPECT_THAT(news(), IsEmpty());
+
+        dispatcher().PathEventAdded(Gdispatcher::PathChangeEnd);
+        EXPECT_THAT(news(), ElementsAre(notice));
+        EXPECT_EQ(dispatcher().cache_lookup(index("disp"), {}), nullptr);
+    }
+}
+
 TEST_F(InvalidationTest, RebindOfAllReachesLoadedModulesAndTheirSubscribers) {
     stop();
     options.load_file_kind = false;

@@ -28,6 +28,7 @@ struct DispatchTest : HandleTest, gdLogging, IExecutionFrameStack {
     ~DispatchTest() override { stop(); }
 
     bool step(std::string const& name) {
+        if (on_step) on_step(name);
         events.push_back(name);
         if (name == failing) host::fail("test:step", name);
         return true;
@@ -40,6 +41,19 @@ struct DispatchTest : HandleTest, gdLogging, IExecutionFrameStack {
     std::string failing;
     bool wants_exit = true;
     int depth = 0;
+    std::function<void(std::string const& step)> on_step;
+};
+
+/// Tells which function the host's stack says runs when a handle goes.
+struct Deletions : gdPathNotification {
+    explicit Deletions(World& world) : world(world) {}
+    void function_delete_notification(Gfh_GANTRO_fn* function) override {
+        Gfh_GANTRO_fn const* const running = world.dispatcher().GetCurrentlyExecutingFunction();
+        std::string const name = running ? running->get_hfuncname() : "nothing";
+        world.console << "delete " << function->get_hfuncname() << " while " << name << "\n";
+    }
+
+    World& world;
 };
 
 TEST_F(DispatchTest, StepsRunInOrder) {
@@ -302,6 +316,46 @@ TEST_F(DispatchTest, AFunctionDeletedAtItsBreakpointIsUndefined) {
     EXPECT_EQ(error_of([&] { call(f, 0); }).id, "GANTRO:UndefinedFunction");
 }
 
+TEST_F(DispatchTest, AFunctionThatTheHostClearsAsItsFrameOpensWaitsForItsCall) {
+    struct Case {
+        std::string clearing_step;
+        bool deletes;
+        bool fails;
+        std::vector<std::string> steps;
+    };
+    for (auto const& [clearing_step, deletes, fails, steps] : {
+             Case{"push", false, false, {"push", "enter", "call", "exit", "unload", "pop"}},
+             Case{"enter", true, false, {"push", "enter", "call", "exit", "unload", "pop"}},
+             Case{"push", true, true, {"push", "unload"}},
+             Case{"enter", false, true, {"push", "enter", "unload", "pop"}},
+             Case{"enter", true, true, {"push", "enter", "unload", "pop"}},
+         }) {
+        SCOPED_TRACE(testing::Message()
+                     << clearing_step << ", deletes " << deletes << ", fails " << fails);
+        events.clear();
+        auto* const cleared = new FakeModule(dispatcher());
+        cleared->on_unload = [this] { step("unload"); };
+        FakeFunction* const function = cleared->add("cleared", [this](auto...) { step("call"); });
+        failing = fails ? clearing_step : "";
+        bool has_cleared = false;
+        on_step = [&, cleared](std::string const& name) {
+            if (name != clearing_step || std::exchange(has_cleared, true)) return;
+            if (deletes) cleared->delete_on_unload();
+            EXPECT_FALSE(cleared->clear());
+        };
+
+        EXPECT_EQ(error_of([&] { call(function, 0); }).id, fails ? "test:step" : "");
+        on_step = nullptr;
+        EXPECT_EQ(events, steps);
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(is_listed(cleared), !deletes);
+        if (deletes) continue;
+        EXPECT_FALSE(cleared->is_loaded());
+        EXPECT_EQ(function->get_use_count(), 0);
+        EXPECT_EQ(cleared->get_use_count(), 0);
+    }
+}
+
 TEST_F(DispatchTest, ARefusedLibraryRefusesItsFunctionButNotACodeFile) {
     auto const refuse = [] {
         gxErrMsgId(GANTRO::gtasks::constraints::NonConcurrentLibrary("lib"));
@@ -316,6 +370,26 @@ TEST_F(DispatchTest, ARefusedLibraryRefusesItsFunctionButNotACodeFile) {
     EXPECT_THAT(error.text, HasSubstr("doomed"));
     EXPECT_EQ(error_of([&] { call(file->main, 0); }).id,
               "GANTRO:gtasks:constraints:NonConcurrentLibrary");
+}
+
+// The running function is the module's last, which goes first.
+TEST_F(HandleTest, AModuleThatWaitedForACallGoesOnlyOnceItsFrameIsOffTheStack) {
+    dispatcher().takeOwnershipOfPathNotification(new Deletions(*this));
+    auto const stack = dispatcher().execution_stack;
+    for (bool const queryable : {true, false}) {
+        SCOPED_TRACE(queryable ? "the host's stack" : "the dispatcher's own list");
+        dispatcher().execution_stack = queryable ? stack : nullptr;
+        auto* const cleared = new FakeModule(dispatcher(), u"%cleared");
+        cleared->add("main");
+        FakeFunction* const last = cleared->add("last", [cleared](auto...) {
+            cleared->delete_on_unload();
+            EXPECT_FALSE(cleared->clear());
+        });
+        call(last, 0);
+        EXPECT_EQ(console.str(), "delete last while nothing\ndelete main while nothing\n");
+        console.str("");
+    }
+    dispatcher().execution_stack = stack;
 }
 
 TEST_F(DispatchTest, AFrameUnlinksItselfExactlyWhenItLinkedItself) {

@@ -93,6 +93,39 @@ TEST_F(HandleTest, OnlyAChangeOfImportsIsAnnounced) {
     EXPECT_FALSE(announces([&] { f->add_import(copy.c_str()); }));
 }
 
+TEST_F(HandleTest, AHandleThatTheHostDeletesWhenToldOfAChangeTellsNoMore) {
+    FakeModule* doomed = nullptr;
+    dispatcher().takeOwnershipOfPathNotification(new Rebinds([&] {
+        if (FakeModule* const module = std::exchange(doomed, nullptr)) {
+            module->delete_on_unload();
+            module->clear();
+        }
+    }));
+    struct Change {
+        void (*make)(Gfh_GANTRO_fn&);
+        bool is_public;
+    };
+    for (auto const& [make, is_public] : {
+             Change{[](Gfh_GANTRO_fn& function) { function.add_import("p.new"); }, false},
+             Change{[](Gfh_GANTRO_fn& function) { function.add_star_based_import("p.*"); }, false},
+             Change{[](Gfh_GANTRO_fn& function) { function.erase_imports(); }, false},
+             Change{[](Gfh_GANTRO_fn& function) { function.set_public(false); }, true},
+         }) {
+        auto* const module = new FakeModule(dispatcher());
+        FakeFunction* const function = module->add("doomed", {}, {.is_public = is_public});
+        function->add_import("p.old");
+        function->add_rebind_event_subscriber(std::function<void()>(note("rebind")));
+        function->add_clear_event_subscriber(std::function<void()>(note("clear")));
+        module->load();
+        events.clear();
+        doomed = module;
+
+        make(*function);
+        EXPECT_THAT(events, ElementsAre("clear"));
+        EXPECT_FALSE(is_listed(module));
+    }
+}
+
 TEST_F(HandleTest, InheritedImportsComeFirstAndAreReadOncePerErasure) {
     struct Heir : FakeFunction {
         using FakeFunction::FakeFunction;

@@ -32,6 +32,7 @@ class Gfh_GANTRO_fn_impl;
 class Gfh_error;
 class Glm_builtin;
 class gdFunctionCallProtectedDispatcher;
+struct ClosingFrame;
 struct ExtensionConstructor;
 struct FuncidxTuple;
 
@@ -375,6 +376,8 @@ public:
     ClassContextTracker* base_class_context_tracker = nullptr;  ///< owned
     bool case_sensitive_class_names = true;
     bool being_destroyed = false;
+    /// While a frame lowers its function's use counts
+    ClosingFrame* closing_frame = nullptr;
     /// host: resolves a function-handle array for the given arguments
     boost::function<Gfunction_handle*(gxArray_tag const*, int, gxArray_tag**)> handle_resolver;
     int instance_id = 0;

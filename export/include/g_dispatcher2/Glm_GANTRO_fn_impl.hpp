@@ -102,6 +102,8 @@ protected:
 
 private:
     void load_now();
+    /// Deletes the module now, or once its calls have ended and their frames are off the stack.
+    void delete_unless_held();
     void decide_product_code() const;
     template <class Compute>
     void compute_once(std::atomic<bool>& known, Compute compute) const;

@@ -23,6 +23,10 @@ private:
 
 /// Keeps a function's module loaded while it runs, and shows the call to the host's frame stack,
 /// the logger and the current-function queries. If construction fails, nothing is left open.
+///
+/// The function is counted before the host hears of the call, and the frame is off the host's stack
+/// before a module that waited for the call may delete itself, since the host's hooks may clear
+/// modules and ask which function runs.
 class BVG_EXPORT gdFunctionCallProtectedDispatcher : public FunctionExecutionFrame {
 public:
     gdFunctionCallProtectedDispatcher(Gfh_GANTRO_fn* function, bool log, Gdispatcher* dispatcher,
@@ -34,10 +38,16 @@ public:
     gdFunctionCallProtectedDispatcher const* previous() const { return previous_; }
 
 private:
-    bool entry_logged_;
+    /// Lowers the counts and leaves the host's stack.
+    void close();
+
+    bool entry_logged_ = false;
     bool linked_ = false;
     Gdispatcher* dispatcher_;
     gdFunctionCallProtectedDispatcher* previous_ = nullptr;
+    /// Where the frame pushed itself. It does so itself, since the base would pop it only after a
+    /// module had gone.
+    IExecutionFrameStack* stack_ = nullptr;
 };
 
 /// Puts a class context on the dispatcher's stack for its lifetime; with no dispatcher, nothing.
