@@ -18,6 +18,13 @@ inline bool gdIsRedirect(Gfh_GANTRO_fn const* function) {
     return gdModuleKind(function) == FunctionType_Redirect;
 }
 
+/// The innermost running function scope of the current dispatcher; null without one, or without a
+/// current dispatcher.
+inline Gfh_GANTRO_fn* gdCurrentFunctionScope() {
+    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
+    return dispatcher ? dispatcher->GetCurrentlyExecutingFunctionScope() : nullptr;
+}
+
 /// Whether it is one of the two scopes of code that runs in no function.
 inline bool gdIsSyntheticScope(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) {
     return function == dispatcher.base_function || function == dispatcher.empty_context_function;

@@ -6,6 +6,7 @@
 #include "g_dispatcher2/commands.hpp"
 #include "g_dispatcher2/function_api.hpp"
 #include "g_dispatcher2/messages.hpp"
+#include "search/function_kinds.hpp"
 #include "search/gdModuleNameMatcher.hpp"
 
 namespace {
@@ -18,10 +19,6 @@ bool IsLocked(Glm_GANTRO_fn const* module) { return module && module->get_lock_c
 
 void Unlock(Glm_GANTRO_fn* module) {
     if (IsLocked(module)) module->decrement_lock_count();
-}
-
-Gfh_GANTRO_fn* CurrentScope() {
-    return Gdispatcher::getDispatcher()->GetCurrentlyExecutingFunctionScope();
 }
 
 /// The module of the function that called the command.
@@ -72,11 +69,11 @@ void gdLockFunction(Gfh_GANTRO_fn* function) {
 
 void gdUnlockFunction(Gfh_GANTRO_fn* function) { Unlock(ModuleOf(function)); }
 
-void gdLockCurrentFunction() { gdLockFunction(CurrentScope()); }
+void gdLockCurrentFunction() { gdLockFunction(gdCurrentFunctionScope()); }
 
-void gdUnlockCurrentFunction() { gdUnlockFunction(CurrentScope()); }
+void gdUnlockCurrentFunction() { gdUnlockFunction(gdCurrentFunctionScope()); }
 
-bool gdIsCurrentFunctionLocked() { return IsLocked(ModuleOf(CurrentScope())); }
+bool gdIsCurrentFunctionLocked() { return IsLocked(ModuleOf(gdCurrentFunctionScope())); }
 
 void gdGLockFcn(int nout, gxArray_tag** /*outs*/, int nin, gxArray_tag** /*ins*/) {
     gdCheckArity(nout, 0, nin, 0, 0);

@@ -1,6 +1,7 @@
 #include "g_dispatcher2/function_api.hpp"
 
 #include <dlfcn.h>
+#include <functional>
 
 #include "g_dispatcher2/file_queries.hpp"
 #include "tests/search/running.hpp"
@@ -124,6 +125,30 @@ TEST_F(FunctionApiTest, RunningBuiltinAndNativeExtensionAreNamed) {
 
     test::Running const at_prompt(dispatcher().empty_context_function);
     EXPECT_STREQ(gdGetCurrentBuiltinFcnName(), "__empty_context_function");
+}
+
+TEST_F(FunctionApiTest, CurrentFunctionCallsAnswerNothingWithoutACurrentDispatcher) {
+    auto* native = new test::FakeModule(dispatcher(), u"native", FunctionType_Gex);
+    Gfh_GANTRO_fn* const fast = native->add("fast");
+    test::Running const running(fast);
+    gdLockCurrentFunction();
+
+    std::pair<char const*, std::function<bool()>> const answers_nothing[] = {
+        {"lock", [] { return gdLockCurrentFunction(), true; }},
+        {"unlock", [] { return gdUnlockCurrentFunction(), true; }},
+        {"is locked", [] { return !gdIsCurrentFunctionLocked(); }},
+        {"in a native extension", [] { return !gdInAGexFile(); }},
+        {"native extension's name", [] { return gdGetGexFunctionName() == nullptr; }},
+        {"builtin's name", [] { return gdGetCurrentBuiltinFcnName() == nullptr; }},
+    };
+    velmar::jvr::Context without_dispatcher;
+    for (velmar::jvr::Context* context :
+         {&without_dispatcher, static_cast<velmar::jvr::Context*>(nullptr)}) {
+        velmar::jvr::ActiveContext const active(context);
+        for (auto const& [call, answer] : answers_nothing) EXPECT_TRUE(answer()) << call;
+    }
+    EXPECT_EQ(native->get_lock_count(), 1);
+    EXPECT_TRUE(gdIsCurrentFunctionLocked());
 }
 
 TEST_F(FunctionApiTest, CallGivesTemporariesAndLeavesVariablesAlone) {
