@@ -21,10 +21,12 @@ void Unlock(Glm_GANTRO_fn* module) {
     if (IsLocked(module)) module->decrement_lock_count();
 }
 
-/// The module of the function that called the command.
+/// The module of the function that called the command. Without a current dispatcher no function
+/// runs.
 Glm_GANTRO_fn* gdLockTarget(char const* command) {
+    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
     Glm_GANTRO_fn* module =
-        ModuleOf(Gdispatcher::getDispatcher()->GetCurrentlyExecutingFunctionNotBuiltin());
+        dispatcher ? ModuleOf(dispatcher->GetCurrentlyExecutingFunctionNotBuiltin()) : nullptr;
     if (!module) gxErrMsgId(GANTRO::dispatcher::glockContext(command));
     return module;
 }
@@ -43,9 +45,9 @@ Glm_GANTRO_fn* FindNamedFile(Gdispatcher const& dispatcher, char16_t const* name
 /// Answers whether the module that the text names, or else the caller's, was locked; unless this is
 /// a query, it also releases one lock.
 bool gdUnlockOrQuery(std::u16string const& text, bool query) {
-    Gdispatcher const& dispatcher = *Gdispatcher::getDispatcher();
-    Glm_GANTRO_fn* module = dispatcher.is_PartialPath(text.c_str())
-                                ? FindNamedFile(dispatcher, text.c_str())
+    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
+    Glm_GANTRO_fn* module = dispatcher && dispatcher->is_PartialPath(text.c_str())
+                                ? FindNamedFile(*dispatcher, text.c_str())
                                 : gdLockTarget(query ? "GISLOCKED" : "GUNLOCK");
     bool const was_locked = IsLocked(module);
     if (query) return was_locked;

@@ -149,4 +149,30 @@ TEST_F(FunctionCommandsTest, RunningFileIsThatOfTheNearestCodeFunction) {
     EXPECT_EQ(answer(gdFullGfilename, {"fullpath"}), "");
 }
 
+TEST_F(FunctionCommandsTest, CommandsWithoutACurrentDispatcherHaveNoCaller) {
+    struct Row {
+        Command command;
+        Texts texts;
+        char const* word;
+    };
+    Row const rows[] = {{gdGLockFcn, {}, "GLOCK"},
+                        {gdGUnLockFcn, {}, "GUNLOCK"},
+                        {gdGUnLockFcn, {"f"}, "GUNLOCK"},
+                        {gdGIsLockedFcn, {"f"}, "GISLOCKED"}};
+    write("a/f.g");
+    test::Running const running(function("a/f.g"));
+    velmar::jvr::Context without_dispatcher;
+    for (velmar::jvr::Context* context :
+         {&without_dispatcher, static_cast<velmar::jvr::Context*>(nullptr)}) {
+        velmar::jvr::ActiveContext const active(context);
+        for (Row const& row : rows) {
+            SCOPED_TRACE(row.word);
+            auto const error = error_of([&] { call(row.command, 0, row.texts); });
+            EXPECT_EQ(error.id, "GANTRO:dispatcher:glockContext");
+            EXPECT_THAT(error.text, testing::HasSubstr(row.word));
+        }
+        EXPECT_EQ(answer(gdFullGfilename), "");
+    }
+}
+
 }  // namespace
