@@ -145,9 +145,11 @@ TEST_F(FunctionApiTest, CurrentFunctionCallsAnswerNothingWithoutACurrentDispatch
     for (velmar::jvr::Context* context :
          {&without_dispatcher, static_cast<velmar::jvr::Context*>(nullptr)}) {
         velmar::jvr::ActiveContext const active(context);
-        for (auto const& [call, answer] : answers_nothing) EXPECT_TRUE(answer()) << call;
+        for (auto const& [call, answer] : answers_nothing) {
+            EXPECT_TRUE(answer()) << call;
+            EXPECT_EQ(native->get_lock_count(), 1) << call;
+        }
     }
-    EXPECT_EQ(native->get_lock_count(), 1);
     EXPECT_TRUE(gdIsCurrentFunctionLocked());
 }
 
