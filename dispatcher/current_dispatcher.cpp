@@ -83,6 +83,12 @@ void LeaveEveryContext(Gdispatcher const& dispatcher) {
     }
 }
 
+std::vector<Glm_GANTRO_fn*> const& gdCurrentModules() {
+    static std::vector<Glm_GANTRO_fn*> const none;
+    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
+    return dispatcher ? dispatcher->load_modules : none;
+}
+
 CurrentDispatcherScope::CurrentDispatcherScope(Gdispatcher* dispatcher)
     : previous_(Gdispatcher::getDispatcher()) {
     MakeCurrentIfContextIsActive(dispatcher);

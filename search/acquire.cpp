@@ -1,5 +1,6 @@
 // Getting hold of a function by its bare name.
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/current_dispatcher.hpp"
 #include "dispatcher/names.hpp"
 #include "g_dispatcher2/function_api.hpp"
 #include "search/folder_search.hpp"
@@ -13,7 +14,9 @@ Gfh_GANTRO_fn* qa_gdAcquireGantroFunction_helper(Gdispatcher* dispatcher, char c
 }
 
 Gfh_GANTRO_fn* gdAcquireGantroFunction(char const* name) {
-    Gfh_GANTRO_fn* function = qa_gdAcquireGantroFunction_helper(Gdispatcher::getDispatcher(), name);
+    Gfh_GANTRO_fn* function = gdAskCurrentDispatcher([name](Gdispatcher& dispatcher) {
+        return qa_gdAcquireGantroFunction_helper(&dispatcher, name);
+    });
     if (function) gdLockFunction(function);
     return function;
 }

@@ -1,6 +1,7 @@
 // What kind of module a function belongs to, and what a redirect stands for.
 #pragma once
 
+#include "dispatcher/current_dispatcher.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 
@@ -21,8 +22,7 @@ inline bool gdIsRedirect(Gfh_GANTRO_fn const* function) {
 /// The innermost running function scope of the current dispatcher; null without one, or without a
 /// current dispatcher.
 inline Gfh_GANTRO_fn* gdCurrentFunctionScope() {
-    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
-    return dispatcher ? dispatcher->GetCurrentlyExecutingFunctionScope() : nullptr;
+    return gdAskCurrentDispatcher(&Gdispatcher::GetCurrentlyExecutingFunctionScope);
 }
 
 /// Whether it is one of the two scopes of code that runs in no function.

@@ -6,6 +6,7 @@
 #include "g_dispatcher2/file_queries.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
+#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -104,6 +105,27 @@ TEST_F(FunctionApiTest, TagsAreTheIndicesOfClasses) {
     EXPECT_EQ(gdGetCurrentGGexfileTag(&dispatcher()), 0);
     test::Running const running(gdFindFunction(&dispatcher(), u"@Shape/area>local", false));
     EXPECT_EQ(gdGetCurrentGGexfileTag(&dispatcher()), shape);
+}
+
+TEST_F(FunctionApiTest, NamesAreNoBuiltinsAndTagNoClassWithoutACurrentDispatcher) {
+    write("a/@Shape/Shape.g", "1");
+    set_path("a");
+    dispatcher().add_Builtin((new test::FakeModule(dispatcher()))->add(">="), nullptr);
+    std::pair<char const*, std::function<bool()>> const answers_none[] = {
+        {"builtin", [] { return !gdIsIntFcn("disp") && !gdIsIntFcn(u"disp"); }},
+        {"builtin named by a symbol", [] { return !gdIsIntFcn(">="); }},
+        {"the empty name, which only a dispatcher refuses", [] { return !gdIsIntFcn(""); }},
+        {"valid by its parts",
+         [] { return gdIsValidFuncName("disp") && IsValidFunctionName(u"p.f"); }},
+        {"valid as a builtin",
+         [] { return !gdIsValidFuncName(">=") && !IsValidFunctionName(u">="); }},
+        {"tag", [] { return gdGetObjTagIndex("Shape") == 0 && gdGetObjTagIndex("") == 0; }},
+    };
+    test::WithoutACurrentDispatcher([&] {
+        for (auto const& [what, answer] : answers_none) EXPECT_TRUE(answer()) << what;
+    });
+    EXPECT_TRUE(gdIsValidFuncName(">="));
+    EXPECT_EQ(gdGetObjTagIndex("Shape"), class_index("Shape"));
 }
 
 TEST_F(FunctionApiTest, RunningBuiltinAndNativeExtensionAreNamed) {
