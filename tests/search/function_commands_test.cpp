@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include "g_dispatcher2/commands.hpp"
 #include "platform/arrays/array_lists.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
+#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -173,6 +176,42 @@ TEST_F(FunctionCommandsTest, CommandsWithoutACurrentDispatcherHaveNoCaller) {
         }
         EXPECT_EQ(answer(gdFullGfilename), "");
     }
+}
+
+TEST_F(FunctionCommandsTest, CommandsWithoutACurrentDispatcherListMarkAndCallNothing) {
+    write("a/f.g", "1");
+    set_path("a");
+    run("f");
+    Gfh_GANTRO_fn* const marked = (new test::FakeModule(dispatcher()))->add("marked");
+    marked->setRUVOProcessed(true);
+    std::pair<char const*, std::function<bool()>> const rows[] = {
+        {"loaded functions",
+         [this] {
+             auto const lists = call(gdInMem, 3, {"-completenames"});
+             return std::ranges::all_of(lists, [](auto const& list) {
+                 return gxGetM(list.get()) == 0 && gxGetN(list.get()) == 1;
+             });
+         }},
+        {"whether one is loaded",
+         [this] {
+             return answer(gdInMem, {"-isloaded", "f"}) == "false";
+         }},
+        {"usage reset",
+         [this, marked] {
+             call(gdClearRUVOProcessed, 0);
+             return marked->isRUVOProcessed();
+         }},
+        {"builtin call",
+         [this] {
+             return error_of([&] {
+                        call(gdBuiltinAsBuiltinFcn, 1, {"disp", "x"});
+                    }).id == "GANTRO:dispatcher:CannotFindBuiltinFunction";
+         }},
+    };
+    test::WithoutACurrentDispatcher([&] {
+        for (auto const& [what, answers_none] : rows) EXPECT_TRUE(answers_none()) << what;
+    });
+    EXPECT_EQ(answer(gdInMem, {"-isloaded", "f"}), "true");
 }
 
 }  // namespace
