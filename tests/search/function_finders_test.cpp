@@ -165,6 +165,19 @@ TEST_F(FinderTest, AcquiringInAFolderOrPathFindsNothingForTheEmptyName) {
     EXPECT_TRUE(gdClearFunction(function("a/f.g"))) << "it is not locked";
 }
 
+TEST_F(FinderTest, AcquiringInAFolderOrPathSearchesForTheDispatcherGivenWhenNoneIsCurrent) {
+    auto const current = dispatcher().GetCurrentPath();
+    auto const& folder = current->GetEntries().front();
+    test::DispatcherPutAside const aside;
+    EXPECT_EQ(file_of(gdAcquireGantroFunctionInDir(&dispatcher(), folder, u"f")), "a/f.g");
+    EXPECT_EQ(file_of(gdAcquireGantroFunctionInPath(&dispatcher(), *current, u"f")), "a/f.g");
+    EXPECT_EQ(Gdispatcher::getDispatcher(), nullptr);
+
+    velmar::jvr::ActiveContext const none(nullptr);
+    EXPECT_EQ(gdAcquireGantroFunctionInDir(&dispatcher(), folder, u"f"), nullptr);
+    EXPECT_EQ(gdAcquireGantroFunctionInPath(&dispatcher(), *current, u"f"), nullptr);
+}
+
 TEST_F(FinderTest, KindOfAFunctionIsThatOfItsModule) {
     EXPECT_TRUE(gdDoesGantroFcnOfTypeExist("f", FunctionType_CodeFile));
     EXPECT_FALSE(gdDoesGantroFcnOfTypeExist("f", FunctionType_None));
