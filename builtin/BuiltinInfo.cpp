@@ -71,6 +71,7 @@ constexpr Collector BuiltinInfoCollectors[] = {
 std::vector<BuiltinInfo> CollectBuiltinInfos(Gdispatcher const* dispatcher,
                                              std::string const& name) {
     std::vector<BuiltinInfo> infos;
+    if (!dispatcher) return infos;
     for (Collector const collect : BuiltinInfoCollectors) {
         collect(*dispatcher, name, infos);
         if (!name.empty() && !infos.empty()) break;

@@ -29,6 +29,6 @@ struct BuiltinInfo {
 };
 
 /// With an empty name, every function, package and class, in that order. With a name, the first of
-/// these three that has it, at most once for each module.
+/// these three that has it, at most once for each module. None for a null dispatcher.
 std::vector<BuiltinInfo> CollectBuiltinInfos(Gdispatcher const* dispatcher,
                                              std::string const& name);

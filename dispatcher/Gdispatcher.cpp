@@ -10,6 +10,7 @@
 #include "dispatcher/BuiltinFolderTable.hpp"
 #include "dispatcher/ExtensionConstructor.hpp"
 #include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/current_dispatcher.hpp"
 #include "dispatcher/host_errors.hpp"
 #include "dispatcher/names.hpp"
 #include "dispatcher/opaque_class.hpp"
@@ -176,7 +177,7 @@ Gdispatcher::~Gdispatcher() {
     if (namehash_context == &own_namehash_context) kt_clear_namehash(namehash_context);
     delete pathctx;
     delete base_class_context_tracker;
-    if (getDispatcher() == this) setDispatcher(static_cast<Gdispatcher*>(nullptr));
+    LeaveEveryContext(*this);
 }
 
 std::unique_ptr<Gdispatcher> Brennvik::Dispatcher::CreateShippingDispatcherForUnitTest(

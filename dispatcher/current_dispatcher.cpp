@@ -1,11 +1,48 @@
 // The dispatcher that a context's code reaches when it has none at hand.
+#include "dispatcher/current_dispatcher.hpp"
+
+#include <mutex>
+#include <vector>
+
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/context/context.hpp"
 
+struct DispatcherState;
+
+namespace {
+
+/// The records of every context, so that a dispatcher that goes can leave all of them, and not
+/// only the active context's. Contexts live on several threads; records come and go with them.
+struct StateRegistry {
+    std::mutex mutex;
+    std::vector<DispatcherState*> states;
+};
+
+/// Never destroyed: a context may go after static destruction has begun.
+StateRegistry& Registry() {
+    static auto* const registry = new StateRegistry;
+    return *registry;
+}
+
+}  // namespace
+
 struct DispatcherState {
-    /// A dispatcher reads and writes `current` while it goes, so the record must still be whole.
-    ~DispatcherState() { owned.reset(); }
+    DispatcherState() {
+        StateRegistry& registry = Registry();
+        std::scoped_lock const lock(registry.mutex);
+        registry.states.push_back(this);
+    }
+    /// A dispatcher reads and writes `current` while it goes, so the record must still be whole and
+    /// still be found.
+    ~DispatcherState() {
+        owned.reset();
+        StateRegistry& registry = Registry();
+        std::scoped_lock const lock(registry.mutex);
+        std::erase(registry.states, this);
+    }
+    DispatcherState(DispatcherState const&) = delete;
+    DispatcherState& operator=(DispatcherState const&) = delete;
 
     std::unique_ptr<Gdispatcher> owned;
     Gdispatcher* current = nullptr;
@@ -35,6 +72,21 @@ void Gdispatcher::setDispatcher(std::unique_ptr<Gdispatcher> dispatcher) {
     DispatcherState& state = StateSlot::get();
     state.owned = std::move(dispatcher);
     state.current = state.owned.get();
+}
+
+void LeaveEveryContext(Gdispatcher const& dispatcher) {
+    StateRegistry& registry = Registry();
+    std::scoped_lock const lock(registry.mutex);
+    // A slot that owns the dispatcher is the one deleting it, and has let go of it already.
+    for (DispatcherState* state : registry.states) {
+        if (state->current == &dispatcher) state->current = nullptr;
+    }
+}
+
+std::vector<Glm_GANTRO_fn*> const& gdCurrentModules() {
+    static std::vector<Glm_GANTRO_fn*> const none;
+    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
+    return dispatcher ? dispatcher->load_modules : none;
 }
 
 CurrentDispatcherScope::CurrentDispatcherScope(Gdispatcher* dispatcher)

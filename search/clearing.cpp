@@ -4,6 +4,7 @@
 
 #include "builtin/Glm_builtin.hpp"
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/current_dispatcher.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Glm_file.hpp"
 #include "g_dispatcher2/function_api.hpp"
@@ -30,7 +31,7 @@ void ForgetDeleted(Modules& offered, Modules const& modules) {
 /// delete or make modules, so the position in the list is checked after each.
 template <class Test>
 bool ClearModules(Test const& test) {
-    Modules const& modules = Gdispatcher::getDispatcher()->load_modules;
+    Modules const& modules = gdCurrentModules();
     Modules offered;
     offered.reserve(modules.size());
     bool cleared = false;
@@ -53,6 +54,13 @@ void ClearAllModules() {
     for (int pass = 0; pass < kClearAllPasses; ++pass) {
         if (!ClearModules(HasFilePath)) return;
     }
+}
+
+void ClearNamed(Gdispatcher const& dispatcher, char16_t const* text) {
+    if (!dispatcher.is_PartialPath(text)) return;
+    gdModuleNameMatcher const matcher(text, false);
+    ClearModules([&matcher](Glm_GANTRO_fn const& module) { return matcher.matches(module); });
+    dispatcher.object_system->ClearClass(dispatcher.intern_name(matcher.function_name()));
 }
 
 /// A builtin library owns its package functions apart from its other handles.
@@ -91,11 +99,7 @@ void gdClearFunctionsByTimestamp() {
 
 void gdClearFunctionsByName(char16_t const* text) {
     if (!text) return ClearAllModules();
-    Gdispatcher const& dispatcher = *Gdispatcher::getDispatcher();
-    if (!dispatcher.is_PartialPath(text)) return;
-    gdModuleNameMatcher const matcher(text, false);
-    ClearModules([&matcher](Glm_GANTRO_fn const& module) { return matcher.matches(module); });
-    dispatcher.object_system->ClearClass(dispatcher.intern_name(matcher.function_name()));
+    gdAskCurrentDispatcher(ClearNamed, text);
 }
 
 void gdClearFunctionsByName(char const* text) {
@@ -104,9 +108,10 @@ void gdClearFunctionsByName(char const* text) {
 }
 
 void gdClearOpaqueLoadModules() {
-    Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
-    dispatcher.PathEventAdded(Gdispatcher::OpaqueLoadModulesCleared);
-    dispatcher.object_system->ClearOpaqueLoadModules();
+    gdAskCurrentDispatcher([](Gdispatcher& dispatcher) {
+        dispatcher.PathEventAdded(Gdispatcher::OpaqueLoadModulesCleared);
+        dispatcher.object_system->ClearOpaqueLoadModules();
+    });
 }
 
 void gdRefreshCaches() { gdRefreshPathAndClearChanged(false); }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string_view>
 
+#include "dispatcher/current_dispatcher.hpp"
 #include "dispatcher/names.hpp"
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/gdWhichInfo.hpp"
@@ -47,13 +48,15 @@ bool CopyPath(std::basic_string_view<Char> path, Char* out) {
 }
 
 /// Searches without loading a library or leaving a trace in the caches.
+char16_t const* FindFilePath(Gdispatcher& dispatcher, char16_t const* name,
+                             bool ignore_dynamic_methods) {
+    if (!dispatcher.is_PartialPath(name)) return nullptr;
+    CachingOffScope const caching_off(dispatcher);
+    return gdFind(name, nullptr, ignore_dynamic_methods);
+}
+
 bool FindFile(char16_t const* name, char16_t* out, bool ignore_dynamic_methods) {
-    Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
-    char16_t const* path = nullptr;
-    if (dispatcher.is_PartialPath(name)) {
-        CachingOffScope const caching_off(dispatcher);
-        path = gdFind(name, nullptr, ignore_dynamic_methods);
-    }
+    char16_t const* path = gdAskCurrentDispatcher(FindFilePath, name, ignore_dynamic_methods);
     return CopyPath<char16_t>(path ? path : u"", out);
 }
 
@@ -139,11 +142,15 @@ bool gdIsDirOnPath(std::u16string const& dir, std::u16string& full_text) {
         full_text = std::move(text);
         return true;
     };
-    return Gdispatcher::getDispatcher()->GetCurrentPath()->ForEachEntry(kPlainFolders, matches);
+    return gdAskCurrentDispatcher([&matches](Gdispatcher const& dispatcher) {
+        return dispatcher.GetCurrentPath()->ForEachEntry(kPlainFolders, matches);
+    });
 }
 
 PathEntryPtr gdGetFunctionDirHandle(Gfh_GANTRO_fn const* function) {
     if (!function || !function->get_LoadModule()->is_file()) return nullptr;
-    return Brennvik::Dispatcher::GetPathEntryFromPath(
-        *function->get_LoadModule(), *Gdispatcher::getDispatcher()->GetCurrentPath());
+    return gdAskCurrentDispatcher([function](Gdispatcher const& dispatcher) {
+        return Brennvik::Dispatcher::GetPathEntryFromPath(*function->get_LoadModule(),
+                                                          *dispatcher.GetCurrentPath());
+    });
 }

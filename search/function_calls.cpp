@@ -3,6 +3,7 @@
 #include <span>
 
 #include "builtin/text_arguments.hpp"
+#include "dispatcher/current_dispatcher.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/commands.hpp"
 #include "g_dispatcher2/function_api.hpp"
@@ -15,6 +16,16 @@ std::string gdToAsciiBuiltinName(std::u16string_view text) {
     auto name = gdToAsciiName(text);
     if (!name) gxErrMsgId(GANTRO::dispatcher::CannotFindBuiltinFunction(text));
     return std::move(*name);
+}
+
+/// Answers whether the name has a builtin, which was then called.
+bool CallBuiltin(Gdispatcher const& dispatcher, std::string const& ascii_name, int nout,
+                 gxArray_tag** outs, int nin, gxArray_tag** ins) {
+    char const* name = dispatcher.intern_name(ascii_name);
+    int const funcidx = dispatcher.get_hfuncname_to_funcidx(name);
+    if (funcidx == 0 || !dispatcher.is_builtin_funcidx(funcidx)) return false;
+    dispatcher.object_system->CallBuiltin(name, nout, outs, nin, ins);
+    return true;
 }
 
 }  // namespace
@@ -34,12 +45,9 @@ void gdDoGantroFcnCall(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins,
 
 void gdBuiltinAsBuiltinFcn(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
     if (nin < 1) matrix::detail::error_minrhs();
-    Gdispatcher const& dispatcher = *Gdispatcher::getDispatcher();
     std::u16string_view const text = gdGetStringArgument(ins[0], false);
-    char const* name = dispatcher.intern_name(gdToAsciiBuiltinName(text));
-    int const funcidx = dispatcher.get_hfuncname_to_funcidx(name);
-    if (funcidx == 0 || !dispatcher.is_builtin_funcidx(funcidx)) {
+    if (!gdAskCurrentDispatcher(CallBuiltin, gdToAsciiBuiltinName(text), nout, outs, nin - 1,
+                                ins + 1)) {
         gxErrMsgId(GANTRO::dispatcher::CannotFindBuiltinFunction(text));
     }
-    dispatcher.object_system->CallBuiltin(name, nout, outs, nin - 1, ins + 1);
 }

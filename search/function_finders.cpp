@@ -118,10 +118,7 @@ Gfh_GANTRO_fn* FindWithinFile(Gfh_GANTRO_fn const& function, std::u16string_view
         tq::i18n::MessageCatalog::get_message(reason, tq::i18n::BvLocale::global())));
 }
 
-}  // namespace
-
-Gfh_GANTRO_fn* gdFindFunctionFromUserSpecifiedName(char16_t const* text) {
-    Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
+Gfh_GANTRO_fn* FindFromUserText(Gdispatcher& dispatcher, char16_t const* text) {
     UserText const name = gdSplitUserText(text ? text : u"");
     char16_t const* extension = nullptr;
     if (name.file.size() > kMaxUserPathLength ||
@@ -142,6 +139,12 @@ Gfh_GANTRO_fn* gdFindFunctionFromUserSpecifiedName(char16_t const* text) {
     if (name.local.empty()) return function;
     if (gdModuleKind(function) != FunctionType_CodeFile) return nullptr;
     return FindWithinFile(*function, name.local);
+}
+
+}  // namespace
+
+Gfh_GANTRO_fn* gdFindFunctionFromUserSpecifiedName(char16_t const* text) {
+    return gdAskCurrentDispatcher(FindFromUserText, text);
 }
 
 Gfh_GANTRO_fn* gdFindFunction(Gdispatcher* dispatcher, char16_t const* text,

@@ -1,6 +1,7 @@
 // What kind of module a function belongs to, and what a redirect stands for.
 #pragma once
 
+#include "dispatcher/current_dispatcher.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 
@@ -16,6 +17,12 @@ inline bool gdIsGexFunction(Gfh_GANTRO_fn const* function) {
 
 inline bool gdIsRedirect(Gfh_GANTRO_fn const* function) {
     return gdModuleKind(function) == FunctionType_Redirect;
+}
+
+/// The innermost running function scope of the current dispatcher; null without one, or without a
+/// current dispatcher.
+inline Gfh_GANTRO_fn* gdCurrentFunctionScope() {
+    return gdAskCurrentDispatcher(&Gdispatcher::GetCurrentlyExecutingFunctionScope);
 }
 
 /// Whether it is one of the two scopes of code that runs in no function.

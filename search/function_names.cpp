@@ -1,6 +1,7 @@
 // Questions about a name alone.
 #include <string_view>
 
+#include "dispatcher/current_dispatcher.hpp"
 #include "dispatcher/lookup_errors.hpp"
 #include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -25,12 +26,20 @@ bool AllPartsAreValid(std::string_view name) {
     }
 }
 
+bool IsBuiltin(Gdispatcher& dispatcher, char const* name) {
+    return dispatcher.is_builtin_funcidx(IndexOf(dispatcher, name));
+}
+
+int ClassIndexOf(Gdispatcher& dispatcher, char const* name) {
+    // Finding a constructor is what makes its class known.
+    qa_gdAcquireGantroFunction_helper(&dispatcher, name);
+    return dispatcher.object_system->GetTypeIndex(name);
+}
+
 }  // namespace
 
 bool gdIsIntFcn(char const* name) {
-    if (!name || HasFileSyntax(name)) return false;
-    Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
-    return dispatcher.is_builtin_funcidx(IndexOf(dispatcher, name));
+    return name && !HasFileSyntax(name) && gdAskCurrentDispatcher(IsBuiltin, name);
 }
 
 bool gdIsIntFcn(std::u16string const& name) try {
@@ -50,9 +59,5 @@ bool Brennvik::Dispatcher::IsValidFunctionName(std::u16string const& name) {
 }
 
 int gdGetObjTagIndex(char const* name) {
-    if (!name) return 0;
-    Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
-    // Finding a constructor is what makes its class known.
-    qa_gdAcquireGantroFunction_helper(&dispatcher, name);
-    return dispatcher.object_system->GetTypeIndex(name);
+    return name ? gdAskCurrentDispatcher(ClassIndexOf, name) : 0;
 }

@@ -198,6 +198,11 @@ void gdWhichInfo::fill_from_path() {
 
 char16_t const* gdFind(char16_t const* name, Gfh_GANTRO_fn** function,
                        bool ignore_dynamic_methods) {
+    // Without a current dispatcher no function is known, so nothing is found.
+    if (!Gdispatcher::getDispatcher()) {
+        if (function) *function = nullptr;
+        return nullptr;
+    }
     gdWhichInfo query(Gdispatcher::getDispatcher(), name, 0, false, nullptr,
                       ignore_dynamic_methods);
     char16_t const* path = query.find();

@@ -4,6 +4,7 @@
 
 #include "builtin/text_arguments.hpp"
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/current_dispatcher.hpp"
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Glm_GANTRO_fn_impl.hpp"
 #include "g_dispatcher2/commands.hpp"
@@ -73,25 +74,25 @@ bool IsLoaded(Gdispatcher& dispatcher, gxArray_tag const* name) {
 
 void gdInMem(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
     gdCheckArity(nout, kListedKinds.size(), nin, 0, 2);
-    Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
     bool complete = false;
     for (int i = 0; i < nin; ++i) {
         std::u16string_view const option = gdGetStringArgument(ins[i], false);
         if (option == u"-completenames") complete = true;
         if (option == u"-isloaded") {
-            outs[0] = gxCreateLogicalScalar(i + 1 < nin && IsLoaded(dispatcher, ins[i + 1]));
+            outs[0] =
+                gxCreateLogicalScalar(i + 1 < nin && gdAskCurrentDispatcher(IsLoaded, ins[i + 1]));
             return;
         }
     }
     for (int i = 0; i < std::max(nout, 1); ++i) {
-        outs[i] = CreateColumn(ListLoaded(dispatcher, kListedKinds[i], complete));
+        outs[i] = CreateColumn(gdAskCurrentDispatcher(ListLoaded, kListedKinds[i], complete));
     }
 }
 
 void gdClearRUVOProcessed(int nout, gxArray_tag** /*outs*/, int nin,
                           gxArray_tag const* const* /*ins*/) {
     gdCheckArity(nout, 0, nin, 0, 0);
-    for (Glm_GANTRO_fn const* module : Gdispatcher::getDispatcher()->load_modules) {
+    for (Glm_GANTRO_fn const* module : gdCurrentModules()) {
         for (Gfh_GANTRO_fn* function : module->get_FunctionHandles()) {
             function->setRUVOProcessed(false);
         }

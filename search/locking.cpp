@@ -6,6 +6,7 @@
 #include "g_dispatcher2/commands.hpp"
 #include "g_dispatcher2/function_api.hpp"
 #include "g_dispatcher2/messages.hpp"
+#include "search/function_kinds.hpp"
 #include "search/gdModuleNameMatcher.hpp"
 
 namespace {
@@ -20,14 +21,12 @@ void Unlock(Glm_GANTRO_fn* module) {
     if (IsLocked(module)) module->decrement_lock_count();
 }
 
-Gfh_GANTRO_fn* CurrentScope() {
-    return Gdispatcher::getDispatcher()->GetCurrentlyExecutingFunctionScope();
-}
-
-/// The module of the function that called the command.
+/// The module of the function that called the command. Without a current dispatcher no function
+/// runs.
 Glm_GANTRO_fn* gdLockTarget(char const* command) {
+    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
     Glm_GANTRO_fn* module =
-        ModuleOf(Gdispatcher::getDispatcher()->GetCurrentlyExecutingFunctionNotBuiltin());
+        dispatcher ? ModuleOf(dispatcher->GetCurrentlyExecutingFunctionNotBuiltin()) : nullptr;
     if (!module) gxErrMsgId(GANTRO::dispatcher::glockContext(command));
     return module;
 }
@@ -46,9 +45,9 @@ Glm_GANTRO_fn* FindNamedFile(Gdispatcher const& dispatcher, char16_t const* name
 /// Answers whether the module that the text names, or else the caller's, was locked; unless this is
 /// a query, it also releases one lock.
 bool gdUnlockOrQuery(std::u16string const& text, bool query) {
-    Gdispatcher const& dispatcher = *Gdispatcher::getDispatcher();
-    Glm_GANTRO_fn* module = dispatcher.is_PartialPath(text.c_str())
-                                ? FindNamedFile(dispatcher, text.c_str())
+    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
+    Glm_GANTRO_fn* module = dispatcher && dispatcher->is_PartialPath(text.c_str())
+                                ? FindNamedFile(*dispatcher, text.c_str())
                                 : gdLockTarget(query ? "GISLOCKED" : "GUNLOCK");
     bool const was_locked = IsLocked(module);
     if (query) return was_locked;
@@ -72,11 +71,11 @@ void gdLockFunction(Gfh_GANTRO_fn* function) {
 
 void gdUnlockFunction(Gfh_GANTRO_fn* function) { Unlock(ModuleOf(function)); }
 
-void gdLockCurrentFunction() { gdLockFunction(CurrentScope()); }
+void gdLockCurrentFunction() { gdLockFunction(gdCurrentFunctionScope()); }
 
-void gdUnlockCurrentFunction() { gdUnlockFunction(CurrentScope()); }
+void gdUnlockCurrentFunction() { gdUnlockFunction(gdCurrentFunctionScope()); }
 
-bool gdIsCurrentFunctionLocked() { return IsLocked(ModuleOf(CurrentScope())); }
+bool gdIsCurrentFunctionLocked() { return IsLocked(ModuleOf(gdCurrentFunctionScope())); }
 
 void gdGLockFcn(int nout, gxArray_tag** /*outs*/, int nin, gxArray_tag** /*ins*/) {
     gdCheckArity(nout, 0, nin, 0, 0);

@@ -46,7 +46,7 @@ void gdSetGantropath(std::u16string const& text) {
     if (Brennvik::Dispatcher::IsGantropathDisabled()) {
         gxErrMsgId(GANTRO::dispatcher::gantropathIsDisabled());
     }
-    IMainSearchPathManager& manager = Gdispatcher::getDispatcher()->GetMainSearchPathManager();
+    IMainSearchPathManager& manager = GetCurrentMainSearchPathManager();
     PathPtr const previous = manager.GetMainPath();
     try {
         velmar::core::except::Notification warnings;
@@ -81,12 +81,13 @@ void SetPathFromArgument(gxArray_tag const* argument) {
     ktTocImpl("gantropath");
 }
 
-void gdGantropathCommand(Gdispatcher* dispatcher, int nout, gxArray_tag** outs, int nin,
-                         gxArray_tag const* const* ins) {
+/// The path is the context's, and not a dispatcher's: it is shown and set also when none is
+/// current.
+void gdGantropathCommand(int nout, gxArray_tag** outs, int nin, gxArray_tag const* const* ins) {
     gdCheckArity(nout, 1, nin, 0, 1);
-    if (nout == 0 && nin == 0) ListPath(*dispatcher->GetMainSearchPathManager().GetMainPath());
+    if (nout == 0 && nin == 0) ListPath(*GetCurrentMainSearchPathManager().GetMainPath());
     if (nout == 1) {
-        outs[0] = gxCreateString(JoinPath(*dispatcher->GetMainSearchPathManager().GetMainPath()));
+        outs[0] = gxCreateString(JoinPath(*GetCurrentMainSearchPathManager().GetMainPath()));
     }
     if (nin == 1) SetPathFromArgument(ins[0]);
 }
@@ -94,5 +95,5 @@ void gdGantropathCommand(Gdispatcher* dispatcher, int nout, gxArray_tag** outs, 
 }  // namespace
 
 void gdFullGantropathFcn(int nout, gxArray_tag** outs, int nin, gxArray_tag const* const* ins) {
-    gdGantropathCommand(Gdispatcher::getDispatcher(), nout, outs, nin, ins);
+    gdGantropathCommand(nout, outs, nin, ins);
 }

@@ -2,6 +2,7 @@
 #include "search/refresh_commands.hpp"
 
 #include "builtin/text_arguments.hpp"
+#include "dispatcher/current_dispatcher.hpp"
 #include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/commands.hpp"
@@ -43,7 +44,7 @@ void MarkAllEntriesNotUnderGantroRootOutOfDate(IPath const& path) {
 void RefreshToolboxes() { gdRefreshPathAndClearChanged(true); }
 
 void RefreshUserFolders() {
-    MarkAllEntriesNotUnderGantroRootOutOfDate(*Gdispatcher::getDispatcher()->GetCurrentPath());
+    MarkAllEntriesNotUnderGantroRootOutOfDate(*GetCurrentMainSearchPathManager().GetCurrentPath());
     gdRefreshPathAndClearChanged(false);
 }
 
@@ -70,10 +71,24 @@ constexpr RefreshWord kRefreshWords[] = {
     {u"toolboxcache", RefreshAndSaveToolboxCache},
 };
 
+/// Tells the path entries through the dispatcher's event manager, on which they listen.
+void PublishChanges(Gdispatcher const& dispatcher, std::u16string_view folder) {
+    namespace working_folder = Brennvik::current_working_folder;
+    try {
+        NotifyUpstreamPathEntriesOfPossibleSpecialSubfolderChanges(
+            working_folder::GetCurrentWorkingFolder().absolutize(folder),
+            *dispatcher.GetPerGVMEventManager());
+    } catch (working_folder::FailedToAbsolutizeException const&) {
+        // No entry lies above a text that names no folder, so there is nothing to say.
+    }
+}
+
 }  // namespace
 
+// The path manager belongs to the context, not to a dispatcher: the path is refreshed also when
+// none is current, and then there is no module to clear.
 void gdRefreshPathAndClearChanged(bool complete) {
-    Gdispatcher::getDispatcher()->GetCurrentPathManager().Refresh(complete);
+    GetCurrentMainSearchPathManager().Refresh(complete);
     gdClearFunctionsByTimestamp();
 }
 
@@ -91,14 +106,6 @@ void gdRehashFcn(int nout, gxArray_tag**, int nin, gxArray_tag** ins) {
 }
 
 void gdPublishFileOrFolderChanges(int nout, gxArray_tag**, int nin, gxArray_tag** ins) {
-    namespace working_folder = Brennvik::current_working_folder;
     gdCheckArity(nout, 0, nin, 1, 1);
-    std::u16string_view const text = gdGetStringArgument(ins[0], false);
-    try {
-        NotifyUpstreamPathEntriesOfPossibleSpecialSubfolderChanges(
-            working_folder::GetCurrentWorkingFolder().absolutize(text),
-            *Gdispatcher::getDispatcher()->GetPerGVMEventManager());
-    } catch (working_folder::FailedToAbsolutizeException const&) {
-        // No entry lies above a text that names no folder, so there is nothing to say.
-    }
+    gdAskCurrentDispatcher(PublishChanges, gdGetStringArgument(ins[0], false));
 }

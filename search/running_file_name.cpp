@@ -10,9 +10,11 @@
 
 namespace {
 
-/// The file of the function that called the command; null when that has none.
-char16_t const* CallingFile(Gdispatcher const& dispatcher) {
-    Gfh_GANTRO_fn const* caller = dispatcher.GetCurrentlyExecutingFunctionNotBuiltin();
+/// The file of the function that called the command; null when that has none. Without a current
+/// dispatcher no function runs.
+char16_t const* CallingFile(Gdispatcher const* dispatcher) {
+    Gfh_GANTRO_fn const* caller =
+        dispatcher ? dispatcher->GetCurrentlyExecutingFunctionNotBuiltin() : nullptr;
     if (!caller || !caller->get_LoadModule()->is_file()) return nullptr;
     char16_t const* path = caller->get_LoadModule()->get_hFullPath();
     return gdIsFilelessPath(path) ? nullptr : path;
@@ -53,9 +55,9 @@ std::u16string Describe(Gdispatcher& dispatcher, std::u16string_view path,
 
 void gdFullGfilename(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
     gdCheckArity(nout, 1, nin, 0, 1);
-    Gdispatcher& dispatcher = *Gdispatcher::getDispatcher();
+    Gdispatcher* dispatcher = Gdispatcher::getDispatcher();
     bool const has_option = nin == 1 && Brennvik::String::isNonMissingScalarText(ins[0]);
     std::u16string_view const option = has_option ? gdGetStringArgument(ins[0], false) : u"";
     char16_t const* path = CallingFile(dispatcher);
-    outs[0] = gxCreateString(path ? Describe(dispatcher, path, option) : u"");
+    outs[0] = gxCreateString(path ? Describe(*dispatcher, path, option) : u"");
 }

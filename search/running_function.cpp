@@ -11,16 +11,14 @@ char const* gdGetCurrentBuiltinFcnName(Gdispatcher const& dispatcher) {
 }
 
 char const* gdGetCurrentBuiltinFcnName() {
-    return gdGetCurrentBuiltinFcnName(*Gdispatcher::getDispatcher());
+    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
+    return dispatcher ? gdGetCurrentBuiltinFcnName(*dispatcher) : nullptr;
 }
 
-bool gdInAGexFile() {
-    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
-    return dispatcher && gdIsGexFunction(dispatcher->GetCurrentlyExecutingFunctionScope());
-}
+bool gdInAGexFile() { return gdIsGexFunction(gdCurrentFunctionScope()); }
 
 char const* gdGetGexFunctionName() {
-    Gfh_GANTRO_fn const* scope = Gdispatcher::getDispatcher()->GetCurrentlyExecutingFunctionScope();
+    Gfh_GANTRO_fn const* scope = gdCurrentFunctionScope();
     return gdIsGexFunction(scope) ? scope->get_hfuncname() : nullptr;
 }
 

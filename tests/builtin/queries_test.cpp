@@ -3,6 +3,7 @@
 #include "platform/arrays/string_array.hpp"
 #include "tests/builtin/library_world.hpp"
 #include "tests/support/fake_module.hpp"
+#include "tests/support/without_dispatcher.hpp"
 
 namespace test {
 namespace {
@@ -141,6 +142,25 @@ TEST_F(QueriesTest, PropertiesAreThoseOfTheFirstFunctionElseOfThePackageOrClass)
     EXPECT_EQ(property("f", "Module"), "GANTRO:dispatcher:undefinedArgument");
     EXPECT_EQ(property("F", "module"), "GANTRO:dispatcher:CannotFindBuiltinFunction");
     EXPECT_EQ(property("", "module"), "GANTRO:dispatcher:CannotFindBuiltinFunction");
+}
+
+TEST_F(QueriesTest, NoBuiltinIsKnownWithoutACurrentDispatcher) {
+    add_two_libraries();
+    std::pair<char const*, std::function<bool()>> const queries[] = {
+        {"list", [this] { return rows().empty(); }},
+        {"list of no dispatcher", [] { return gxGetN(GetBuiltinInfosArray(nullptr).get()) == 0; }},
+        {"property",
+         [] { return property("f", "module") == "GANTRO:dispatcher:CannotFindBuiltinFunction"; }},
+        {"properties",
+         [] {
+             return ask(getProperties, {gxCreateString("p")}) ==
+                    "GANTRO:dispatcher:CannotFindBuiltinFunction";
+         }},
+    };
+    WithoutACurrentDispatcher([&] {
+        for (auto const& [what, answers_none] : queries) EXPECT_TRUE(answers_none()) << what;
+    });
+    EXPECT_EQ(property("f", "module"), "a");
 }
 
 TEST_F(QueriesTest, NameIsACharRowOrAStringScalar) {

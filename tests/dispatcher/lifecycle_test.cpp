@@ -96,6 +96,33 @@ TEST_F(LifecycleTest, FirstConfiguredDispatcherIsCurrentInItsContextUntilItGoes)
     EXPECT_EQ(classes.attached, 0);
 }
 
+TEST_F(LifecycleTest, DispatcherThatGoesWhileAnotherContextIsActiveIsCurrentNowhere) {
+    using Going = std::function<void(std::unique_ptr<Gdispatcher>)>;
+    Going const ways[] = {
+        [](std::unique_ptr<Gdispatcher> made) {
+            ActiveContext const none(nullptr);
+            made.reset();
+        },
+        [](std::unique_ptr<Gdispatcher> made) {
+            Context owner;
+            ActiveContext const active(&owner);
+            Gdispatcher::setDispatcher(std::move(made));
+        },
+    };
+    Context other;
+    for (Going const& go : ways) {
+        auto made = configured();
+        {
+            ActiveContext const active(&other);
+            Gdispatcher::setDispatcher(made.get());
+        }
+        go(std::move(made));
+        EXPECT_EQ(Gdispatcher::getDispatcher(), nullptr);
+        ActiveContext const active(&other);
+        EXPECT_EQ(Gdispatcher::getDispatcher(), nullptr);
+    }
+}
+
 TEST_F(LifecycleTest, DispatcherThatWasNeverCurrentStillUnloadsItsModules) {
     auto in_context = constructed();
     auto outside = constructed();

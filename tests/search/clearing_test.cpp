@@ -1,6 +1,8 @@
+#include "g_dispatcher2/commands.hpp"
 #include "g_dispatcher2/function_api.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
+#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -169,6 +171,66 @@ TEST_F(ClearingTest, DestroyingDeletesAHandleExactlyOnce) {
     std::size_t const modules = dispatcher().load_modules.size();
     EXPECT_TRUE(qa_gdDestroyFunction(last));
     EXPECT_EQ(dispatcher().load_modules.size(), modules - 1);
+}
+
+TEST_F(ClearingTest, NothingIsClearedWithoutACurrentDispatcher) {
+    test::FakeModule* const native = loaded_module(u"native");
+    std::pair<char const*, std::function<void()>> const clears[] = {
+        {"by kind",
+         [] {
+             gdClearFunctionsByFunctionType(FunctionType_CodeFile);
+             gdClearFunctionsByFunctionType(FunctionType_Gex);
+         }},
+        {"by time stamp", gdClearFunctionsByTimestamp},
+        {"by name",
+         [] {
+             gdClearFunctionsByName(u"f");
+             gdClearFunctionsByName("a/g");
+         }},
+        {"all",
+         [] {
+             gdClearFunctionsByName(static_cast<char const*>(nullptr));
+             gdClearFunctionsByName(static_cast<char16_t const*>(nullptr));
+         }},
+        {"the opaque modules", gdClearOpaqueLoadModules},
+        {"the published changes of a folder",
+         [this] { call(gdPublishFileOrFolderChanges, 0, {"a/+p/@New"}); }},
+    };
+    auto const clear_all = [&] {
+        write("a/g.g", "'edited'");
+        lookup("f");
+        test::WithoutACurrentDispatcher([&] {
+            for (auto const& [what, clear] : clears) {
+                EXPECT_EQ(error_of(clear).id, "") << what;
+            }
+        });
+    };
+    EXPECT_THAT(cleared_by(clear_all), IsEmpty());
+    EXPECT_TRUE(native->is_loaded());
+    EXPECT_NE(dispatcher().cache_lookup(index("f"), {}), nullptr) << "the caches are kept";
+}
+
+TEST_F(ClearingTest, RefreshWithoutACurrentDispatcherReadsThePathAndClearsNothing) {
+    std::pair<char const*, std::function<void()>> const refreshes[] = {
+        {"refresh", gdRefreshCaches},
+        {"refresh at the prompt", gdRefreshAtPrompt},
+        {"refresh command", [this] { call(gdRehashFcn, 0); }},
+        {"refresh command for the user's folders", [this] { call(gdRehashFcn, 0, {"path"}); }},
+        {"refresh command for the toolboxes", [this] { call(gdRehashFcn, 0, {"toolbox"}); }},
+    };
+    int edits = 0;
+    for (auto const& [what, refresh_call] : refreshes) {
+        SCOPED_TRACE(what);
+        std::string const name = "new" + std::to_string(++edits);
+        auto const edit_and_refresh = [&] {
+            write("a/g.g", "'" + name + "'");
+            write("b/" + name + ".g", "1");
+            test::DispatcherPutAside const aside;
+            refresh_call();
+        };
+        EXPECT_THAT(cleared_by(edit_and_refresh), IsEmpty());
+        EXPECT_FALSE(lookup(name)->is_error()) << "the path was read again";
+    }
 }
 
 }  // namespace

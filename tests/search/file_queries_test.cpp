@@ -1,7 +1,10 @@
 #include "g_dispatcher2/file_queries.hpp"
 
+#include <array>
+
 #include "platform/arrays/classes.hpp"
 #include "tests/support/fake_module.hpp"
+#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -112,6 +115,41 @@ TEST_F(FileQueriesTest, FoldersOfThePathAreFoundByWholeNamesAndByTheirFunctions)
               dispatcher().GetCurrentPath()->GetEntries().back());
     EXPECT_EQ(gdGetFunctionDirHandle(function("off/f.g")), nullptr);
     EXPECT_EQ(gdGetFunctionDirHandle(lookup("disp")->as_gantro_fn()), nullptr);
+}
+
+TEST_F(FileQueriesTest, NoFileOrFolderIsFoundWithoutACurrentDispatcher) {
+    write("a/f.g");
+    set_path("a");
+    Gfh_GANTRO_fn* const f = function("a/f.g");
+    std::pair<char const*, std::function<bool()>> const finds_nothing[] = {
+        {"kind of file",
+         [] {
+             std::array<char16_t, gdFileNameCapacity> buffer{u'x'};
+             std::u16string file = u"stale";
+             return gdIsGantroFile(u"f", buffer.data(), false) == 0 && buffer[0] == u'\0' &&
+                    gdIsGantroFile(u"f.g", file, true) == 0 && file.empty();
+         }},
+        {"first file",
+         [] {
+             std::array<char16_t, gdFileNameCapacity> wide{u'x'};
+             std::array<char, gdFileNameCapacity> narrow{'x'};
+             std::u16string file = u"stale";
+             return !gdFindFirstFileName(u"f", false, wide.data()) && wide[0] == u'\0' &&
+                    !gdFindFirstFileName("f", false, narrow.data()) && narrow[0] == '\0' &&
+                    !gdFindFirstFileNameMaybeIgnoringDynamicMethods(u"f.g", true, file, true) &&
+                    file.empty();
+         }},
+        {"folder on the path",
+         [] {
+             std::u16string text = u"kept";
+             return !gdIsDirOnPath(u"a", text) && text == u"kept";
+         }},
+        {"folder of a function", [f] { return gdGetFunctionDirHandle(f) == nullptr; }},
+    };
+    test::WithoutACurrentDispatcher([&] {
+        for (auto const& [what, finds] : finds_nothing) EXPECT_TRUE(finds()) << what;
+    });
+    EXPECT_NE(gdGetFunctionDirHandle(f), nullptr);
 }
 
 struct RecordedFileTest : test::WorldTest {

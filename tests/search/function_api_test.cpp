@@ -1,10 +1,12 @@
 #include "g_dispatcher2/function_api.hpp"
 
 #include <dlfcn.h>
+#include <functional>
 
 #include "g_dispatcher2/file_queries.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
+#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -105,6 +107,27 @@ TEST_F(FunctionApiTest, TagsAreTheIndicesOfClasses) {
     EXPECT_EQ(gdGetCurrentGGexfileTag(&dispatcher()), shape);
 }
 
+TEST_F(FunctionApiTest, NamesAreNoBuiltinsAndTagNoClassWithoutACurrentDispatcher) {
+    write("a/@Shape/Shape.g", "1");
+    set_path("a");
+    dispatcher().add_Builtin((new test::FakeModule(dispatcher()))->add(">="), nullptr);
+    std::pair<char const*, std::function<bool()>> const answers_none[] = {
+        {"builtin", [] { return !gdIsIntFcn("disp") && !gdIsIntFcn(u"disp"); }},
+        {"builtin named by a symbol", [] { return !gdIsIntFcn(">="); }},
+        {"the empty name, which only a dispatcher refuses", [] { return !gdIsIntFcn(""); }},
+        {"valid by its parts",
+         [] { return gdIsValidFuncName("disp") && IsValidFunctionName(u"p.f"); }},
+        {"valid as a builtin",
+         [] { return !gdIsValidFuncName(">=") && !IsValidFunctionName(u">="); }},
+        {"tag", [] { return gdGetObjTagIndex("Shape") == 0 && gdGetObjTagIndex("") == 0; }},
+    };
+    test::WithoutACurrentDispatcher([&] {
+        for (auto const& [what, answer] : answers_none) EXPECT_TRUE(answer()) << what;
+    });
+    EXPECT_TRUE(gdIsValidFuncName(">="));
+    EXPECT_EQ(gdGetObjTagIndex("Shape"), class_index("Shape"));
+}
+
 TEST_F(FunctionApiTest, RunningBuiltinAndNativeExtensionAreNamed) {
     EXPECT_EQ(gdGetCurrentBuiltinFcnName(), nullptr);
     EXPECT_FALSE(gdInAGexFile());
@@ -124,6 +147,32 @@ TEST_F(FunctionApiTest, RunningBuiltinAndNativeExtensionAreNamed) {
 
     test::Running const at_prompt(dispatcher().empty_context_function);
     EXPECT_STREQ(gdGetCurrentBuiltinFcnName(), "__empty_context_function");
+}
+
+TEST_F(FunctionApiTest, CurrentFunctionCallsAnswerNothingWithoutACurrentDispatcher) {
+    auto* native = new test::FakeModule(dispatcher(), u"native", FunctionType_Gex);
+    Gfh_GANTRO_fn* const fast = native->add("fast");
+    test::Running const running(fast);
+    gdLockCurrentFunction();
+
+    std::pair<char const*, std::function<bool()>> const answers_nothing[] = {
+        {"lock", [] { return gdLockCurrentFunction(), true; }},
+        {"unlock", [] { return gdUnlockCurrentFunction(), true; }},
+        {"is locked", [] { return !gdIsCurrentFunctionLocked(); }},
+        {"in a native extension", [] { return !gdInAGexFile(); }},
+        {"native extension's name", [] { return gdGetGexFunctionName() == nullptr; }},
+        {"builtin's name", [] { return gdGetCurrentBuiltinFcnName() == nullptr; }},
+    };
+    velmar::jvr::Context without_dispatcher;
+    for (velmar::jvr::Context* context :
+         {&without_dispatcher, static_cast<velmar::jvr::Context*>(nullptr)}) {
+        velmar::jvr::ActiveContext const active(context);
+        for (auto const& [call, answer] : answers_nothing) {
+            EXPECT_TRUE(answer()) << call;
+            EXPECT_EQ(native->get_lock_count(), 1) << call;
+        }
+    }
+    EXPECT_TRUE(gdIsCurrentFunctionLocked());
 }
 
 TEST_F(FunctionApiTest, CallGivesTemporariesAndLeavesVariablesAlone) {

@@ -1,7 +1,10 @@
+#include <algorithm>
+
 #include "g_dispatcher2/commands.hpp"
 #include "platform/arrays/array_lists.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
+#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -147,6 +150,68 @@ TEST_F(FunctionCommandsTest, RunningFileIsThatOfTheNearestCodeFunction) {
     set_path("a");
     EXPECT_EQ(run("f"), "f");
     EXPECT_EQ(answer(gdFullGfilename, {"fullpath"}), "");
+}
+
+TEST_F(FunctionCommandsTest, CommandsWithoutACurrentDispatcherHaveNoCaller) {
+    struct Row {
+        Command command;
+        Texts texts;
+        char const* word;
+    };
+    Row const rows[] = {{gdGLockFcn, {}, "GLOCK"},
+                        {gdGUnLockFcn, {}, "GUNLOCK"},
+                        {gdGUnLockFcn, {"f"}, "GUNLOCK"},
+                        {gdGIsLockedFcn, {"f"}, "GISLOCKED"}};
+    write("a/f.g");
+    test::Running const running(function("a/f.g"));
+    velmar::jvr::Context without_dispatcher;
+    for (velmar::jvr::Context* context :
+         {&without_dispatcher, static_cast<velmar::jvr::Context*>(nullptr)}) {
+        velmar::jvr::ActiveContext const active(context);
+        for (Row const& row : rows) {
+            SCOPED_TRACE(row.word);
+            auto const error = error_of([&] { call(row.command, 0, row.texts); });
+            EXPECT_EQ(error.id, "GANTRO:dispatcher:glockContext");
+            EXPECT_THAT(error.text, testing::HasSubstr(row.word));
+        }
+        EXPECT_EQ(answer(gdFullGfilename), "");
+    }
+}
+
+TEST_F(FunctionCommandsTest, CommandsWithoutACurrentDispatcherListMarkAndCallNothing) {
+    write("a/f.g", "1");
+    set_path("a");
+    run("f");
+    Gfh_GANTRO_fn* const marked = (new test::FakeModule(dispatcher()))->add("marked");
+    marked->setRUVOProcessed(true);
+    std::pair<char const*, std::function<bool()>> const rows[] = {
+        {"loaded functions",
+         [this] {
+             auto const lists = call(gdInMem, 3, {"-completenames"});
+             return std::ranges::all_of(lists, [](auto const& list) {
+                 return gxGetM(list.get()) == 0 && gxGetN(list.get()) == 1;
+             });
+         }},
+        {"whether one is loaded",
+         [this] {
+             return answer(gdInMem, {"-isloaded", "f"}) == "false";
+         }},
+        {"usage reset",
+         [this, marked] {
+             call(gdClearRUVOProcessed, 0);
+             return marked->isRUVOProcessed();
+         }},
+        {"builtin call",
+         [this] {
+             return error_of([&] {
+                        call(gdBuiltinAsBuiltinFcn, 1, {"disp", "x"});
+                    }).id == "GANTRO:dispatcher:CannotFindBuiltinFunction";
+         }},
+    };
+    test::WithoutACurrentDispatcher([&] {
+        for (auto const& [what, answers_none] : rows) EXPECT_TRUE(answers_none()) << what;
+    });
+    EXPECT_EQ(answer(gdInMem, {"-isloaded", "f"}), "true");
 }
 
 }  // namespace

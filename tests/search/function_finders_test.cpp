@@ -1,9 +1,11 @@
 #include <filesystem>
 
 #include "g_dispatcher2/function_api.hpp"
+#include "g_dispatcher2/gdWhichInfo.hpp"
 #include "platform/arrays/classes.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
+#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -163,6 +165,19 @@ TEST_F(FinderTest, AcquiringInAFolderOrPathFindsNothingForTheEmptyName) {
     EXPECT_TRUE(gdClearFunction(function("a/f.g"))) << "it is not locked";
 }
 
+TEST_F(FinderTest, AcquiringInAFolderOrPathSearchesForTheDispatcherGivenWhenNoneIsCurrent) {
+    auto const current = dispatcher().GetCurrentPath();
+    auto const& folder = current->GetEntries().front();
+    test::DispatcherPutAside const aside;
+    EXPECT_EQ(file_of(gdAcquireGantroFunctionInDir(&dispatcher(), folder, u"f")), "a/f.g");
+    EXPECT_EQ(file_of(gdAcquireGantroFunctionInPath(&dispatcher(), *current, u"f")), "a/f.g");
+    EXPECT_EQ(Gdispatcher::getDispatcher(), nullptr);
+
+    velmar::jvr::ActiveContext const none(nullptr);
+    EXPECT_EQ(gdAcquireGantroFunctionInDir(&dispatcher(), folder, u"f"), nullptr);
+    EXPECT_EQ(gdAcquireGantroFunctionInPath(&dispatcher(), *current, u"f"), nullptr);
+}
+
 TEST_F(FinderTest, KindOfAFunctionIsThatOfItsModule) {
     EXPECT_TRUE(gdDoesGantroFcnOfTypeExist("f", FunctionType_CodeFile));
     EXPECT_FALSE(gdDoesGantroFcnOfTypeExist("f", FunctionType_None));
@@ -177,6 +192,42 @@ TEST_F(FinderTest, KindOfAFunctionIsThatOfItsModule) {
     EXPECT_EQ(error_of([] { gdDoesGantroFcnOfTypeExist(u"f", FunctionType_CodeFile); }).id,
               "host:syntax");
     EXPECT_FALSE(gdDoesGantroFcnOfTypeExist("f", FunctionType_CodeFile));
+}
+
+TEST_F(FinderTest, NothingIsFoundOrAcquiredWithoutACurrentDispatcher) {
+    Gfh_GANTRO_fn* const f = function("a/f.g");
+    test::Running const running(f);
+    std::pair<char const*, std::function<bool()>> const finds_nothing[] = {
+        {"a name", [] { return !gdFindFunctionFromUserSpecifiedName(u"f"); }},
+        {"a local function of the running file",
+         [] { return !gdFindFunctionFromUserSpecifiedName(u"helper"); }},
+        {"a local function of a named file",
+         [] { return !gdFindFunctionFromUserSpecifiedName(u"f>helper"); }},
+        {"a package function", [] { return !gdFindFunctionFromUserSpecifiedName(u"p.h"); }},
+        {"acquiring", [] { return !gdAcquireGantroFunction("f"); }},
+        {"acquiring by a UTF-16 name", [] { return !gdAcquireGantroFunction(u"f"); }},
+        {"a function of its kind",
+         [] {
+             return !gdDoesGantroFcnOfTypeExist(u"f", FunctionType_CodeFile) &&
+                    !gdDoesGantroFcnOfTypeExist("disp", FunctionType_Builtin);
+         }},
+        {"no function, which is of no kind",
+         [] {
+             return gdDoesGantroFcnOfTypeExist(u"f", FunctionType_None) &&
+                    gdDoesGantroFcnOfTypeExist("disp", FunctionType_None);
+         }},
+        {"the which query",
+         [f] {
+             Gfh_GANTRO_fn* found = f;
+             return !gdFind(u"f", &found, false) && !found && !gdFind(u"f", nullptr, true);
+         }},
+    };
+    test::WithoutACurrentDispatcher([&] {
+        for (auto const& [what, finds] : finds_nothing) EXPECT_TRUE(finds()) << what;
+    });
+    EXPECT_EQ(f->get_LoadModule()->get_lock_count(), 0) << "nothing was acquired";
+    EXPECT_EQ(gdFindFunctionFromUserSpecifiedName(u"helper"),
+              f->get_LoadModule()->findWithinFileFunction("helper"));
 }
 
 }  // namespace

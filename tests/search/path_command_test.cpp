@@ -5,6 +5,7 @@
 #include "platform/errors/raise.hpp"
 #include "platform/search_path/path_events.hpp"
 #include "platform/settings/switches.hpp"
+#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -36,6 +37,17 @@ TEST_F(PathCommandTest, ListsThePlainFoldersUnderAHeading) {
 
     EXPECT_EQ(console.str(),
               "\n\t\tGANTROPATH\n\n\t" + path("b") + "\n\t" + path("a") + "\n\n\t\tGANTROPATH\n\n");
+}
+
+TEST_F(PathCommandTest, PathOfTheContextIsShownAndSetWhileNoDispatcherIsCurrent) {
+    EXPECT_EQ(run("f"), "from a");
+    {
+        test::DispatcherPutAside const aside;
+        EXPECT_EQ(gxGetChars(call(gdFullGantropathFcn, 1, {"b"})[0].get()), upath("a"));
+        call(gdFullGantropathFcn, 0);
+    }
+    EXPECT_EQ(console.str(), "\n\t\tGANTROPATH\n\n\t" + path("b") + "\n");
+    EXPECT_EQ(run("f"), "from b");
 }
 
 TEST_F(PathCommandTest, AnswersTheOldPathAndSetsTheNewOne) {

@@ -1,5 +1,7 @@
 // The builtin commands, which a host registers under names of its own. Each takes the number of
 // outputs, the outputs, the number of inputs and the inputs, and works on the current dispatcher.
+// Without one a command finds, lists and calls nothing, and has no caller; the path and refresh
+// commands still show, set and read the context's path.
 #pragma once
 
 #include "platform/arrays/array.hpp"

@@ -1,6 +1,7 @@
 // Questions about the files and folders of the current dispatcher's search path.
 //
-// A text that is too long, is no valid name or finds nothing gives "no": 0, false, empty or null.
+// A text that is too long, is no valid name or finds nothing gives "no": 0, false, empty or null,
+// and so does every question when no dispatcher is current.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
 // Finding, locking, clearing and calling functions from outside the interpreter.
 //
-// A function that takes no dispatcher works on the current one. Handles are borrowed. Those with C
-// linkage can be bound by their bare names, and may still throw.
+// A function that takes no dispatcher works on the current one; without one it knows no function
+// and holds no module, so it finds and clears nothing, while a refresh still reads the path.
+// Handles are borrowed. Those with C linkage can be bound by their bare names, and may still throw.
 #pragma once
 
 #include <string>
