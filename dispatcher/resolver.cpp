@@ -1,10 +1,13 @@
 // The order in which a name is searched when code is organised in components.
 #include "g_dispatcher2/resolver.hpp"
 
+#include <algorithm>
 #include <boost/core/noncopyable.hpp>
+#include <span>
 #include <string_view>
 
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/lookup_errors.hpp"
 #include "dispatcher/resolver_errors.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -33,6 +36,17 @@ std::u16string ApplyExactImports(std::u16string const& name, Gfh_GANTRO_fn const
         }
     }
     return name;
+}
+
+/// Whether the functions that a search found lived through the hooks that it called. A table that
+/// is no dispatcher cannot be asked, and is trusted.
+bool Survived(IGantroFunctionTable const& table, DeletionWatch const& watch,
+              std::span<Gfh_GANTRO_fn* const> functions) {
+    if (!watch.SawDeletion()) return true;
+    auto const* dispatcher = dynamic_cast<Gdispatcher const*>(&table);
+    return !dispatcher || std::ranges::all_of(functions, [&](Gfh_GANTRO_fn const* function) {
+        return gdIsLiveHandle(*dispatcher, function);
+    });
 }
 
 class Resolver : public IResolver, private boost::noncopyable {
@@ -75,6 +89,9 @@ private:
             [this](Event const&) { table_.NotifyOfFunctionRebindForAllFunctions(); });
     }
 
+    /// False when a hook deleted a function that the search found; nothing is answered then.
+    bool TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
+                    ClassIds const& class_ids, ErrorRaiser& raiser, Gfh_GANTRO_fn*& function) const;
     std::shared_ptr<ISearchableComponent const> ComponentOf(Gfh_GANTRO_fn const* caller) const;
     Gfh_GANTRO_fn* ResolveInContext(std::u16string const& name, CallSite const& site,
                                     ErrorRaiser& raiser) const;
@@ -94,19 +111,34 @@ private:
 
 Gfh_GANTRO_fn* Resolver::Resolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
                                  ClassIds const& class_ids, ErrorRaiser& raiser) const {
+    // What a hook deleted is searched for again, as a collection starts again after a path change.
+    Gfh_GANTRO_fn* function = nullptr;
+    while (!TryResolve(name, caller, class_ids, raiser, function)) {
+    }
+    return function;
+}
+
+bool Resolver::TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
+                          ClassIds const& class_ids, ErrorRaiser& raiser,
+                          Gfh_GANTRO_fn*& function) const {
+    DeletionWatch const watch;
     raiser = nullptr;
+    function = nullptr;
     CallSite const site{caller, class_ids, ComponentOf(caller)};
     std::u16string const imported_name = caller ? ApplyExactImports(name, *caller) : name;
     try {
-        if (auto* function = ResolveInContext(imported_name, site, raiser)) return function;
-        if (auto* function = ResolveWildcardImports(name, site)) return function;
+        function = ResolveInContext(imported_name, site, raiser);
+        if (!function) function = ResolveWildcardImports(name, site);
+        if (function) return Survived(table_, watch, {&function, 1});
         if (!raiser) raiser = UndefinedFunctionRaiser(table_, /*no_arguments=*/true);
     } catch (MultipleSymbolDefinitionsFound const& conflict) {
-        raiser = ConflictRaiser(conflict.GetDuplicateSymbols());
+        std::vector<Gfh_GANTRO_fn*> const duplicates = conflict.GetDuplicateSymbols();
+        if (!Survived(table_, watch, duplicates)) return false;
+        raiser = ConflictRaiser(duplicates);
     } catch (GantroComponents::ComponentDependencyNotRegistered const& missing) {
         raiser = DependencyRaiser(missing);
     }
-    return nullptr;
+    return true;
 }
 
 std::shared_ptr<ISearchableComponent const> Resolver::ComponentOf(
