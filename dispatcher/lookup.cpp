@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/lookup_errors.hpp"
 #include "dispatcher/usage_logging.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
@@ -100,15 +101,32 @@ Gfunction_handle* AnswerCaseMismatch(Gdispatcher& dispatcher, int funcidx, int n
     return error;
 }
 
-/// What follows a miss in the dispatch cache: class methods, then the search path.
-[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
-                                                   GArgumentTypeIndexes key, Candidates found,
-                                                   Strategy strategy) {
-    ErrorRaiser raiser;
+/// Class methods, then the search path. Answers false when a hook deleted a handle or module
+/// meanwhile, and a candidate found is among what has gone.
+bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key,
+                          Candidates& found, ErrorRaiser& raiser, Strategy strategy) {
+    DeletionWatch const watch;
     Gfh_GANTRO_fn* const method = dispatcher.object_system->FindMethod(funcidx, key, raiser);
     RecordLookupCandidate(dispatcher, method, funcidx, found);
     if (!found.exact && strategy != Strategy::ThrowNoPathSearch)
         SearchPath(dispatcher, funcidx, found, raiser);
+    if (!watch.SawDeletion()) return true;
+    if (found.exact) return gdIsLiveHandle(dispatcher, found.exact);
+    return !found.inexact || gdIsLiveHandle(dispatcher, found.inexact);
+}
+
+/// What follows a miss in the dispatch cache. What a hook deleted is searched for again.
+[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
+                                                   GArgumentTypeIndexes key, Candidates found,
+                                                   Strategy strategy) {
+    ErrorRaiser raiser;
+    for (Candidates from_scope = found;; found = from_scope) {
+        raiser = nullptr;
+        if (SearchMethodsAndPath(dispatcher, funcidx, key, found, raiser, strategy)) break;
+        if (from_scope.inexact && !gdIsLiveHandle(dispatcher, from_scope.inexact)) {
+            from_scope.inexact = nullptr;
+        }
+    }
 
     if (found.exact) {
         dispatcher.cache_add(funcidx, key, found.exact);
