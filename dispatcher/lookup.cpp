@@ -182,17 +182,23 @@ template <class Argument>
 Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int funcidx, int nin,
                                                      Argument* arguments,
                                                      CaseMismatchStrategy strategy) {
-    Gfunction_handle* const answer = Brennvik::GantroComponents::ComponentFeature::IsOn()
-                                         ? AskResolver(*this, caller, funcidx, nin, arguments)
-                                         : lookup_T(caller, funcidx, nin, arguments, strategy);
+    auto const road = [&] {
+        return Brennvik::GantroComponents::ComponentFeature::IsOn()
+                   ? AskResolver(*this, caller, funcidx, nin, arguments)
+                   : lookup_T(caller, funcidx, nin, arguments, strategy);
+    };
+    Gfunction_handle* const answer = road();
     if (!execution_stack) return answer;
 
     Gfh_GANTRO_fn* const callee = answer->as_gantro_fn();
-    if (callee && !callee->isRUVOProcessed() && !execution_stack->SuppressesUsageLogging()) {
+    if (!callee || callee->isRUVOProcessed()) return answer;
+    DeletionWatch const watch;
+    if (!execution_stack->SuppressesUsageLogging() && watch.IsAlive(*this, callee)) {
         bool const from_scope = caller == base_function || caller == empty_context_function;
         logFunctionUsageMaybe(caller, callee, usage_logging_mode, from_scope);
     }
-    return answer;
+    // The host's stack or usage service may have deleted it; then the name is looked up again.
+    return watch.IsAlive(*this, callee) ? answer : road();
 }
 
 [[gnu::flatten]] Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,

@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <string>
 
+#include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 #include "platform/diagnostics/logger.hpp"
 #include "platform/usage/usage_data.hpp"
 
@@ -19,9 +21,15 @@ velmar::core::log::Logger const usage_logger("ruvo_dispatcher");
 /// Known to the host's logging by its name; it receives no lines.
 velmar::core::log::Logger const ruvo_logger("ruvo");
 
-[[gnu::cold, gnu::noinline]] void Record(Gfh_GANTRO_fn& callee) {
+/// Answers false when the host's usage service deleted the function meanwhile.
+[[gnu::cold, gnu::noinline]] bool Record(Gfh_GANTRO_fn& callee) {
+    auto const* const own = dynamic_cast<Gfh_GANTRO_fn_impl const*>(&callee);
+    Gdispatcher const* const dispatcher = own ? own->get_dispatcher() : nullptr;
+    DeletionWatch const watch;
     ruvo::logFunctionUsage(callee.getRUVOFullName(nullptr));
+    if (dispatcher && !watch.IsAlive(*dispatcher, &callee)) return false;
     callee.setRUVOProcessed(true);
+    return true;
 }
 
 [[gnu::cold, gnu::noinline]] void Trace(bool logged, Gfh_GANTRO_fn const* caller,
@@ -42,7 +50,7 @@ void logFunctionUsageMaybe(Gfh_GANTRO_fn* caller, Gfh_GANTRO_fn* callee, int mod
     if (from_user_code) callee->setCalledFromUserCode(true);
 
     bool const logged = from_user_code && callee->isBrennvikCode();
-    if (logged) Record(*callee);
+    if (logged && !Record(*callee)) return;
     if (usage_logger.enabled(kTraceLevel)) Trace(logged, caller, *callee, mode);
 }
 
