@@ -5,6 +5,7 @@
 #include "dispatcher/BuiltinFolderTable.hpp"
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/checkers.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/host_errors.hpp"
 #include "dispatcher/lookup_errors.hpp"
 
@@ -20,8 +21,10 @@ Gfh_GANTRO_fn* FirstPlainBuiltin(FuncidxTuple const& record) {
 
 void NotifyOfRebind(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* function) {
     if (!function || dispatcher.use_refresh_notification) return;
+    DeletionWatch const watch;
     dispatcher.path_notification->function_rebind_notification(function);
-    function->notify_rebind_event_subscribers();
+    // The host may have deleted it.
+    if (watch.IsAlive(dispatcher, function)) function->notify_rebind_event_subscribers();
 }
 
 }  // namespace

@@ -383,6 +383,21 @@ TEST_F(InvalidationTest, RebindOfAllTellsEachHandleOnceThatLivesWhenItsTurnComes
     EXPECT_THAT(news(), ElementsAre("rebind a.g", "rebind b.g", "rebind c.g", "subscriber c"));
 }
 
+TEST_F(InvalidationTest, FunctionThatTheRebindHookDeletesHearsNoMore) {
+    listen(PerFunction);
+    auto* const module = new test::FakeModule(dispatcher(), u"/x/f.g");
+    Gfh_GANTRO_fn* const function = module->add("f");
+    function->add_rebind_event_subscriber([this] { heard.push_back("subscriber"); });
+    bool deleted = false;
+    reaction = [&] {
+        if (!std::exchange(deleted, true)) delete module;
+    };
+
+    function->set_public(false);
+    EXPECT_TRUE(deleted);
+    EXPECT_THAT(news(), ElementsAre("rebind /x/f.g"));
+}
+
 TEST_F(InvalidationTest, NotificationObjectIsDeletedWhenAnotherTakesItsPlace) {
     Listener* const listener = listen(Batched);
     dispatcher().takeOwnershipOfPathNotification(listener);
