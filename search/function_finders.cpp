@@ -159,6 +159,7 @@ Gfh_GANTRO_fn* gdFindFunction(Gdispatcher* dispatcher, char16_t const* text,
     if (!function) RaiseCannotFind(messages::cannotFindFunctionText(name.file));
 
     function = gdResolveRedirect(*dispatcher, function);
+    if (!function) RaiseCannotFind(messages::cannotFindFunctionText(name.file));
     if (name.local.empty()) return function;
     if (gdModuleKind(function) != FunctionType_CodeFile) {
         RaiseCannotFind(messages::cannotFindFunctionText(name.file));

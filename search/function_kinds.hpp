@@ -1,6 +1,7 @@
 // What kind of module a function belongs to, and what a redirect stands for.
 #pragma once
 
+#include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 
@@ -32,9 +33,12 @@ inline char16_t const* gdReportedPath(Gfh_GANTRO_fn const& function) {
     return path;
 }
 
-/// The function of a redirect's target file, when there is one; else `function`.
+/// The function of a redirect's target file, when there is one; else `function`, unless the file
+/// kind deleted that meanwhile: then null.
 inline Gfh_GANTRO_fn* gdResolveRedirect(Gdispatcher& dispatcher, Gfh_GANTRO_fn* function) {
     if (!gdIsRedirect(function)) return function;
+    DeletionWatch const watch;
     Gfh_GANTRO_fn* target = dispatcher.create_fh_GANTRO_fn(gdReportedPath(*function));
-    return target ? target : function;
+    if (target) return target;
+    return watch.IsAlive(dispatcher, function) ? function : nullptr;
 }

@@ -2,6 +2,7 @@
 
 #include "g_dispatcher2/function_api.hpp"
 #include "platform/arrays/classes.hpp"
+#include "search/function_kinds.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
 #include "tests/support/world.hpp"
@@ -84,6 +85,21 @@ TEST_F(FinderTest, RedirectWithoutATargetIsRefusedOnlyByTheQuietFinder) {
     Gfh_GANTRO_fn* redirect = module->add("lost");
     EXPECT_EQ(find_quietly("lost"), "(null)");
     EXPECT_EQ(find("lost"), redirect);
+}
+
+TEST_F(FinderTest, RedirectThatItsFileKindDeletesIsNotAnswered) {
+    static std::function<void()> making;
+    dispatcher().set_Constructor(intern(u".t"), 1, nullptr,
+                                 [](Gdispatcher*, char16_t const*) -> Glm_file* {
+                                     making();
+                                     return nullptr;
+                                 });
+    auto* const redirect = new test::FakeRedirect(dispatcher(), index("lost"));
+    redirect->method.full_path = upath("a/lost.t");
+    making = [redirect] { delete redirect->get_LoadModule(); };
+
+    EXPECT_EQ(gdResolveRedirect(dispatcher(), redirect), nullptr);
+    making = nullptr;
 }
 
 TEST_F(FinderTest, FullPathNeedsAnExistingFileWithAValidNameAndAnExtension) {
