@@ -102,7 +102,7 @@ Gfunction_handle* AnswerCaseMismatch(Gdispatcher& dispatcher, int funcidx, int n
 }
 
 /// Class methods, then the search path. Answers false when a hook deleted a handle or module
-/// meanwhile, and a candidate found is among what has gone.
+/// meanwhile, which may be a candidate found, or one whose place a new handle took.
 bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key,
                           Candidates& found, ErrorRaiser& raiser, Strategy strategy) {
     DeletionWatch const watch;
@@ -110,9 +110,7 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
     RecordLookupCandidate(dispatcher, method, funcidx, found);
     if (!found.exact && strategy != Strategy::ThrowNoPathSearch)
         SearchPath(dispatcher, funcidx, found, raiser);
-    if (!watch.SawDeletion()) return true;
-    if (found.exact) return gdIsLiveHandle(dispatcher, found.exact);
-    return !found.inexact || gdIsLiveHandle(dispatcher, found.inexact);
+    return !watch.SawDeletion();
 }
 
 /// What follows a miss in the dispatch cache. What a hook deleted is searched for again.
@@ -192,13 +190,13 @@ Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int 
 
     Gfh_GANTRO_fn* const callee = answer->as_gantro_fn();
     if (!callee || callee->isRUVOProcessed()) return answer;
+    // The host's stack or usage service may delete it; then the name is looked up again.
     DeletionWatch const watch;
-    if (!execution_stack->SuppressesUsageLogging() && watch.IsAlive(*this, callee)) {
+    if (!execution_stack->SuppressesUsageLogging() && !watch.SawDeletion()) {
         bool const from_scope = caller == base_function || caller == empty_context_function;
         logFunctionUsageMaybe(caller, callee, usage_logging_mode, from_scope);
     }
-    // The host's stack or usage service may have deleted it; then the name is looked up again.
-    return watch.IsAlive(*this, callee) ? answer : road();
+    return watch.SawDeletion() ? road() : answer;
 }
 
 [[gnu::flatten]] Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,

@@ -1,9 +1,7 @@
 // The order in which a name is searched when code is organised in components.
 #include "g_dispatcher2/resolver.hpp"
 
-#include <algorithm>
 #include <boost/core/noncopyable.hpp>
-#include <span>
 #include <string_view>
 
 #include "dispatcher/codecs.hpp"
@@ -36,17 +34,6 @@ std::u16string ApplyExactImports(std::u16string const& name, Gfh_GANTRO_fn const
         }
     }
     return name;
-}
-
-/// Whether the functions that a search found lived through the hooks that it called. A table that
-/// is no dispatcher cannot be asked, and is trusted.
-bool Survived(IGantroFunctionTable const& table, DeletionWatch const& watch,
-              std::span<Gfh_GANTRO_fn* const> functions) {
-    if (!watch.SawDeletion()) return true;
-    auto const* dispatcher = dynamic_cast<Gdispatcher const*>(&table);
-    return !dispatcher || std::ranges::all_of(functions, [&](Gfh_GANTRO_fn const* function) {
-        return gdIsLiveHandle(*dispatcher, function);
-    });
 }
 
 class Resolver : public IResolver, private boost::noncopyable {
@@ -89,7 +76,7 @@ private:
             [this](Event const&) { table_.NotifyOfFunctionRebindForAllFunctions(); });
     }
 
-    /// False when a hook deleted a function that the search found; nothing is answered then.
+    /// False when a hook deleted a handle or module meanwhile, which may be one that was found.
     bool TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
                     ClassIds const& class_ids, ErrorRaiser& raiser, Gfh_GANTRO_fn*& function) const;
     std::shared_ptr<ISearchableComponent const> ComponentOf(Gfh_GANTRO_fn const* caller) const;
@@ -129,12 +116,11 @@ bool Resolver::TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* calle
     try {
         function = ResolveInContext(imported_name, site, raiser);
         if (!function) function = ResolveWildcardImports(name, site);
-        if (function) return Survived(table_, watch, {&function, 1});
+        if (function) return !watch.SawDeletion();
         if (!raiser) raiser = UndefinedFunctionRaiser(table_, /*no_arguments=*/true);
     } catch (MultipleSymbolDefinitionsFound const& conflict) {
-        std::vector<Gfh_GANTRO_fn*> const duplicates = conflict.GetDuplicateSymbols();
-        if (!Survived(table_, watch, duplicates)) return false;
-        raiser = ConflictRaiser(duplicates);
+        if (watch.SawDeletion()) return false;
+        raiser = ConflictRaiser(conflict.GetDuplicateSymbols());
     } catch (GantroComponents::ComponentDependencyNotRegistered const& missing) {
         raiser = DependencyRaiser(missing);
     }

@@ -5,7 +5,6 @@
 
 #include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
-#include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 #include "platform/diagnostics/logger.hpp"
 #include "platform/usage/usage_data.hpp"
 
@@ -21,13 +20,12 @@ velmar::core::log::Logger const usage_logger("ruvo_dispatcher");
 /// Known to the host's logging by its name; it receives no lines.
 velmar::core::log::Logger const ruvo_logger("ruvo");
 
-/// Answers false when the host's usage service deleted the function meanwhile.
+/// Answers false when the host's usage service deleted a handle or module meanwhile, which may be
+/// the function; it is not read again then.
 [[gnu::cold, gnu::noinline]] bool Record(Gfh_GANTRO_fn& callee) {
-    auto const* const own = dynamic_cast<Gfh_GANTRO_fn_impl const*>(&callee);
-    Gdispatcher const* const dispatcher = own ? own->get_dispatcher() : nullptr;
     DeletionWatch const watch;
     ruvo::logFunctionUsage(callee.getRUVOFullName(nullptr));
-    if (dispatcher && !watch.IsAlive(*dispatcher, &callee)) return false;
+    if (watch.SawDeletion()) return false;
     callee.setRUVOProcessed(true);
     return true;
 }

@@ -34,11 +34,11 @@ inline char16_t const* gdReportedPath(Gfh_GANTRO_fn const& function) {
 }
 
 /// The function of a redirect's target file, when there is one; else `function`, unless the file
-/// kind deleted that meanwhile: then null.
+/// kind deleted a handle or module meanwhile, which may be that: then null.
 inline Gfh_GANTRO_fn* gdResolveRedirect(Gdispatcher& dispatcher, Gfh_GANTRO_fn* function) {
     if (!gdIsRedirect(function)) return function;
     DeletionWatch const watch;
     Gfh_GANTRO_fn* target = dispatcher.create_fh_GANTRO_fn(gdReportedPath(*function));
     if (target) return target;
-    return watch.IsAlive(dispatcher, function) ? function : nullptr;
+    return watch.SawDeletion() ? nullptr : function;
 }
