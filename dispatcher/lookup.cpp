@@ -192,11 +192,11 @@ Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int 
     if (!callee || callee->isRUVOProcessed()) return answer;
     // The host's stack or usage service may delete it; then the name is looked up again.
     DeletionWatch const watch;
-    if (!execution_stack->SuppressesUsageLogging() && !watch.SawDeletion()) {
-        bool const from_scope = caller == base_function || caller == empty_context_function;
-        logFunctionUsageMaybe(caller, callee, usage_logging_mode, from_scope);
-    }
-    return watch.SawDeletion() ? road() : answer;
+    bool const suppressed = execution_stack->SuppressesUsageLogging();
+    if (watch.SawDeletion()) return road();
+    if (suppressed) return answer;
+    bool const from_scope = caller == base_function || caller == empty_context_function;
+    return logFunctionUsageMaybe(caller, callee, usage_logging_mode, from_scope) ? answer : road();
 }
 
 [[gnu::flatten]] Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,

@@ -41,15 +41,16 @@ velmar::core::log::Logger const ruvo_logger("ruvo");
 
 }  // namespace
 
-void logFunctionUsageMaybe(Gfh_GANTRO_fn* caller, Gfh_GANTRO_fn* callee, int mode,
+bool logFunctionUsageMaybe(Gfh_GANTRO_fn* caller, Gfh_GANTRO_fn* callee, int mode,
                            bool from_scope) {
     bool const from_user_code =
         caller && !caller->isBrennvikCode() && (!from_scope || mode == kScopesAreUserCode);
     if (from_user_code) callee->setCalledFromUserCode(true);
 
     bool const logged = from_user_code && callee->isBrennvikCode();
-    if (logged && !Record(*callee)) return;
+    if (logged && !Record(*callee)) return false;
     if (usage_logger.enabled(kTraceLevel)) Trace(logged, caller, *callee, mode);
+    return true;
 }
 
 void Gdispatcher::addRUVOableRoot(CanonicalAbsoluteIRI const& root) {
