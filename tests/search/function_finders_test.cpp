@@ -129,6 +129,28 @@ TEST_F(FinderTest, FullPathMeansItsFileRatherThanOneWhosePathEndsAlike) {
     }
 }
 
+TEST_F(FinderTest, FullPathWhoseFileKindDeletesThePathsAnswerAsksThePathAgain) {
+    static std::function<Glm_file*(Gdispatcher*, char16_t const*)> making;
+    dispatcher().set_Constructor(
+        intern(u".t"), 1, nullptr,
+        [](Gdispatcher* dispatcher, char16_t const* path) { return making(dispatcher, path); });
+    std::string const mirror = "mirror" + path();
+    write(mirror + "/off/x.t");
+    write("off/x.t");
+    set_path(mirror + "/off");
+    bool deleted = false;
+    making = [&](Gdispatcher* dispatcher, char16_t const* file) -> Glm_file* {
+        if (test::narrow(file) != path("off/x.t"))
+            return new test::FakeFileModule(*dispatcher, file);
+        if (!std::exchange(deleted, true)) delete function(mirror + "/off/x.t")->get_LoadModule();
+        return nullptr;
+    };
+
+    EXPECT_EQ(file_of(find(path("off/x.t"), true)), mirror + "/off/x.t");
+    EXPECT_TRUE(deleted);
+    making = nullptr;
+}
+
 TEST_F(FinderTest, FindingALoadedFileAgainDoesNotHideItsEdit) {
     Gfh_GANTRO_fn* loose = find(path("off/loose.g"), true);
     EXPECT_EQ(test::printed(call(loose, 1)[0].get()), "old");
