@@ -6,18 +6,7 @@
 
 #include "dispatcher/codecs.hpp"
 #include "dispatcher/erase_last.hpp"
-
-namespace {
-
-/// Looks through every module, and never reads the handle itself.
-bool IsAlive(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) {
-    return std::ranges::any_of(dispatcher.load_modules, [&](Glm_GANTRO_fn const* module) {
-        auto const& handles = module->get_FunctionHandles();
-        return std::ranges::find(handles, function) != handles.end();
-    });
-}
-
-}  // namespace
+#include "dispatcher/handle_watch.hpp"
 
 FuncidxTuple::FuncidxTuple(Gdispatcher* owner, char const* hfuncname, int index)
     : dispatcher(owner),
@@ -55,8 +44,9 @@ void FuncidxTuple::NotifyRebindOfCachedHandles() {
     using Entry = std::pair<GArgumentTypeIndexes, Gfh_GANTRO_fn*>;
     boost::container::small_vector<Entry, 4> const entries(dispatch_cache.begin(),
                                                            dispatch_cache.end());
+    DeletionWatch const watch;
     for (auto const& [key, function] : entries) {
-        if (function && (CachedHandle(key) == function || IsAlive(*dispatcher, function))) {
+        if (function && (CachedHandle(key) == function || watch.IsAlive(*dispatcher, function))) {
             dispatcher->path_notification->function_rebind_notification(function);
         }
     }

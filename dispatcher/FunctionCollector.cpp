@@ -25,7 +25,7 @@ void FunctionCollector::LocateBuiltinFolder(int funcidx) {
     builtin_folder_ = has_builtins ? dispatcher_->findBuiltinDir(*path_, funcidx) : nullptr;
 }
 
-/// Every run but the first follows a change of the path.
+/// Every run but the first follows a change of the path, or a deletion.
 void FunctionCollector::BeginRun() {
     if (!std::exchange(has_run_, true)) return;
     path_ = dispatcher_->GetCurrentPath();

@@ -23,7 +23,8 @@ public:
                       GArgumentTypeIndexes const* argument_types, Policy policy,
                       bool has_folder_part, bool skip_methods);
 
-    /// Both append, and start again on the current path when the path changes meanwhile.
+    /// Both append, and start again on the current path when the path changes meanwhile or a hook
+    /// deletes a handle or module.
     void Collect(Handles& handles, Paths& paths);
     void CollectAllWithRetry(Handles& handles, Paths& paths);
 

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/lookup_errors.hpp"
 #include "dispatcher/usage_logging.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
@@ -100,15 +101,30 @@ Gfunction_handle* AnswerCaseMismatch(Gdispatcher& dispatcher, int funcidx, int n
     return error;
 }
 
-/// What follows a miss in the dispatch cache: class methods, then the search path.
-[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
-                                                   GArgumentTypeIndexes key, Candidates found,
-                                                   Strategy strategy) {
-    ErrorRaiser raiser;
+/// Class methods, then the search path. Answers false when a hook deleted a handle or module
+/// meanwhile, which may be a candidate found, or one whose place a new handle took.
+bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key,
+                          Candidates& found, ErrorRaiser& raiser, Strategy strategy) {
+    DeletionWatch const watch;
     Gfh_GANTRO_fn* const method = dispatcher.object_system->FindMethod(funcidx, key, raiser);
     RecordLookupCandidate(dispatcher, method, funcidx, found);
     if (!found.exact && strategy != Strategy::ThrowNoPathSearch)
         SearchPath(dispatcher, funcidx, found, raiser);
+    return !watch.SawDeletion();
+}
+
+/// What follows a miss in the dispatch cache. What a hook deleted is searched for again.
+[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
+                                                   GArgumentTypeIndexes key, Candidates found,
+                                                   Strategy strategy) {
+    ErrorRaiser raiser;
+    for (Candidates from_scope = found;; found = from_scope) {
+        raiser = nullptr;
+        if (SearchMethodsAndPath(dispatcher, funcidx, key, found, raiser, strategy)) break;
+        if (from_scope.inexact && !gdIsLiveHandle(dispatcher, from_scope.inexact)) {
+            from_scope.inexact = nullptr;
+        }
+    }
 
     if (found.exact) {
         dispatcher.cache_add(funcidx, key, found.exact);
@@ -164,17 +180,23 @@ template <class Argument>
 Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int funcidx, int nin,
                                                      Argument* arguments,
                                                      CaseMismatchStrategy strategy) {
-    Gfunction_handle* const answer = Brennvik::GantroComponents::ComponentFeature::IsOn()
-                                         ? AskResolver(*this, caller, funcidx, nin, arguments)
-                                         : lookup_T(caller, funcidx, nin, arguments, strategy);
+    auto const road = [&] {
+        return Brennvik::GantroComponents::ComponentFeature::IsOn()
+                   ? AskResolver(*this, caller, funcidx, nin, arguments)
+                   : lookup_T(caller, funcidx, nin, arguments, strategy);
+    };
+    Gfunction_handle* const answer = road();
     if (!execution_stack) return answer;
 
     Gfh_GANTRO_fn* const callee = answer->as_gantro_fn();
-    if (callee && !callee->isRUVOProcessed() && !execution_stack->SuppressesUsageLogging()) {
-        bool const from_scope = caller == base_function || caller == empty_context_function;
-        logFunctionUsageMaybe(caller, callee, usage_logging_mode, from_scope);
-    }
-    return answer;
+    if (!callee || callee->isRUVOProcessed()) return answer;
+    // The host's stack or usage service may delete it; then the name is looked up again.
+    DeletionWatch const watch;
+    bool const suppressed = execution_stack->SuppressesUsageLogging();
+    if (watch.SawDeletion()) return road();
+    if (suppressed) return answer;
+    bool const from_scope = caller == base_function || caller == empty_context_function;
+    return logFunctionUsageMaybe(caller, callee, usage_logging_mode, from_scope) ? answer : road();
 }
 
 [[gnu::flatten]] Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,

@@ -30,13 +30,17 @@ struct FoundFunction {
     std::u16string path;
 };
 
+/// Reads `found` before the test of letter case, whose file kind may delete it.
 FoundFunction Describe(Gdispatcher& dispatcher, Gfh_GANTRO_fn* found, int requested_funcidx) {
-    char16_t const* path = found->get_LoadModule()->get_hFullPath();
-    if (gdIsRedirect(found)) {
-        path = gdReportedPath(*found);
-        if (auto* target = dispatcher.GetBestCaseMatch(found, requested_funcidx)) found = target;
+    bool const is_redirect = gdIsRedirect(found);
+    char16_t const* const path =
+        is_redirect ? gdReportedPath(*found) : found->get_LoadModule()->get_hFullPath();
+    FoundFunction described{found->get_hfuncname(), path ? path : u""};
+    if (is_redirect) {
+        Gfh_GANTRO_fn* const target = dispatcher.GetBestCaseMatch(found, requested_funcidx);
+        if (target && target != found) described.name = target->get_hfuncname();
     }
-    return {found->get_hfuncname(), path ? path : u""};
+    return described;
 }
 
 /// The registered extension that `extension` differs from in letter case only, or null.

@@ -1,5 +1,6 @@
 // Telling the host and its class system that names may resolve differently.
 #include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/invalidation.hpp"
 
 void SendRefresh(Gdispatcher const& dispatcher, std::vector<int> funcidxs,
@@ -30,18 +31,27 @@ void Gdispatcher::preUpdateCache(int funcidx, int typeidx) {
     }
 }
 
+namespace {
+
+/// Tells the host and the handle's subscribers, unless a hook deleted the handle before its turn.
+void NotifyRebind(Gdispatcher& dispatcher, Gfh_GANTRO_fn* function, DeletionWatch const& watch) {
+    if (!watch.IsAlive(dispatcher, function)) return;
+    dispatcher.path_notification->function_rebind_notification(function);
+    if (watch.IsAlive(dispatcher, function)) function->notify_rebind_event_subscribers();
+}
+
+}  // namespace
+
 void Gdispatcher::NotifyOfFunctionRebindForAllFunctions() {
-    // By position, and read anew each time: a hook may add and remove modules and handles.
-    auto const handles_of = [this](std::size_t position) -> std::span<Gfh_GANTRO_fn* const> {
-        if (position >= load_modules.size() || !load_modules[position]->is_loaded()) return {};
-        return load_modules[position]->get_FunctionHandles();
-    };
-    for (std::size_t module = 0; module < load_modules.size(); ++module) {
-        for (std::size_t position = 0; position < handles_of(module).size(); ++position) {
-            if (Gfh_GANTRO_fn* const function = handles_of(module)[position]) {
-                path_notification->function_rebind_notification(function);
-                function->notify_rebind_event_subscribers();
-            }
+    // From copies: a hook may add and remove modules and handles. What it adds has no turn.
+    std::vector<Glm_GANTRO_fn*> const modules = load_modules;
+    DeletionWatch const watch;
+    std::vector<Gfh_GANTRO_fn*> handles;
+    for (Glm_GANTRO_fn* const module : modules) {
+        if (!watch.IsAlive(*this, module) || !module->is_loaded()) continue;
+        handles.assign(module->get_FunctionHandles().begin(), module->get_FunctionHandles().end());
+        for (Gfh_GANTRO_fn* const function : handles) {
+            if (function) NotifyRebind(*this, function, watch);
         }
     }
 }

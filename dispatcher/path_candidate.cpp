@@ -1,8 +1,10 @@
 // The one function that the search path and the registered handles offer for a name.
+#include <optional>
 #include <utility>
 
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/FunctionCollector.hpp"
+#include "dispatcher/handle_watch.hpp"
 
 Gfh_GANTRO_fn* Gdispatcher::helper_for_lookup_T(int funcidx) {
     FuncidxTuple& record = RecordOf(*this, funcidx);
@@ -18,25 +20,40 @@ Gfh_GANTRO_fn* Gdispatcher::helper_for_lookup_T(int funcidx) {
     return function;
 }
 
-Gfh_GANTRO_fn* Gdispatcher::build_singleton(int funcidx, std::shared_ptr<IPath const> path) {
-    using Policy = FunctionCollector::Policy;
-    FunctionCollector::Handles handles;
-    FunctionCollector::Paths paths;
+namespace {
 
-    FunctionCollector exact_case(this, std::move(path), funcidx, Policy::CaseSensitive);
-    exact_case.Collect(handles, paths);
-    if (handles.empty()) {
-        FunctionCollector(this, exact_case.path(), funcidx, Policy::CaseInsensitive)
-            .Collect(handles, paths);
-    }
-
+/// The first candidate of the name's letter case, else the first at all; none when the test of
+/// letter case, which may call a file kind, deleted a handle or module meanwhile.
+std::optional<Gfh_GANTRO_fn*> ChooseBestCase(Gdispatcher& dispatcher,
+                                             FunctionCollector::Handles const& handles,
+                                             int funcidx) {
+    DeletionWatch const watch;
     Gfh_GANTRO_fn* first = nullptr;
     for (Gfh_GANTRO_fn* const function : handles) {
         if (!function) continue;
-        if (GetBestCaseMatch(function, funcidx) == function) return function;
+        bool const exact = dispatcher.GetBestCaseMatch(function, funcidx) == function;
+        if (watch.SawDeletion()) return std::nullopt;
+        if (exact) return function;
         if (!first) first = function;
     }
     return first;
+}
+
+}  // namespace
+
+Gfh_GANTRO_fn* Gdispatcher::build_singleton(int funcidx, std::shared_ptr<IPath const> path) {
+    using Policy = FunctionCollector::Policy;
+    for (;; path = GetCurrentPath()) {
+        FunctionCollector::Handles handles;
+        FunctionCollector::Paths paths;
+        FunctionCollector exact_case(this, std::move(path), funcidx, Policy::CaseSensitive);
+        exact_case.Collect(handles, paths);
+        if (handles.empty()) {
+            FunctionCollector(this, exact_case.path(), funcidx, Policy::CaseInsensitive)
+                .Collect(handles, paths);
+        }
+        if (auto const chosen = ChooseBestCase(*this, handles, funcidx)) return *chosen;
+    }
 }
 
 Gfh_GANTRO_fn* Gdispatcher::copy_Publics(std::vector<Gfh_GANTRO_fn*>& out, int funcidx,

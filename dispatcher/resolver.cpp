@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/lookup_errors.hpp"
 #include "dispatcher/resolver_errors.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -75,6 +76,9 @@ private:
             [this](Event const&) { table_.NotifyOfFunctionRebindForAllFunctions(); });
     }
 
+    /// False when a hook deleted a handle or module meanwhile, which may be one that was found.
+    bool TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
+                    ClassIds const& class_ids, ErrorRaiser& raiser, Gfh_GANTRO_fn*& function) const;
     std::shared_ptr<ISearchableComponent const> ComponentOf(Gfh_GANTRO_fn const* caller) const;
     Gfh_GANTRO_fn* ResolveInContext(std::u16string const& name, CallSite const& site,
                                     ErrorRaiser& raiser) const;
@@ -94,19 +98,33 @@ private:
 
 Gfh_GANTRO_fn* Resolver::Resolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
                                  ClassIds const& class_ids, ErrorRaiser& raiser) const {
+    // What a hook deleted is searched for again, as a collection starts again after a path change.
+    Gfh_GANTRO_fn* function = nullptr;
+    while (!TryResolve(name, caller, class_ids, raiser, function)) {
+    }
+    return function;
+}
+
+bool Resolver::TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
+                          ClassIds const& class_ids, ErrorRaiser& raiser,
+                          Gfh_GANTRO_fn*& function) const {
+    DeletionWatch const watch;
     raiser = nullptr;
+    function = nullptr;
     CallSite const site{caller, class_ids, ComponentOf(caller)};
     std::u16string const imported_name = caller ? ApplyExactImports(name, *caller) : name;
     try {
-        if (auto* function = ResolveInContext(imported_name, site, raiser)) return function;
-        if (auto* function = ResolveWildcardImports(name, site)) return function;
+        function = ResolveInContext(imported_name, site, raiser);
+        if (!function) function = ResolveWildcardImports(name, site);
+        if (function) return !watch.SawDeletion();
         if (!raiser) raiser = UndefinedFunctionRaiser(table_, /*no_arguments=*/true);
     } catch (MultipleSymbolDefinitionsFound const& conflict) {
+        if (watch.SawDeletion()) return false;
         raiser = ConflictRaiser(conflict.GetDuplicateSymbols());
     } catch (GantroComponents::ComponentDependencyNotRegistered const& missing) {
         raiser = DependencyRaiser(missing);
     }
-    return nullptr;
+    return true;
 }
 
 std::shared_ptr<ISearchableComponent const> Resolver::ComponentOf(

@@ -12,7 +12,9 @@ using velmar::core::except::Exception;
 std::u16string ListDefinitions(std::vector<Gfh_GANTRO_fn*> const& functions) {
     std::u16string list;
     for (Gfh_GANTRO_fn const* function : functions) {
-        list.append(function->get_LoadModule()->get_hFullPath()).append(u"\n");
+        // A module without a path gives an empty line.
+        char16_t const* const path = function->get_LoadModule()->get_hFullPath();
+        list.append(path ? path : u"").append(u"\n");
     }
     return list;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/diagnostics/logger.hpp"
 #include "platform/usage/usage_data.hpp"
@@ -19,9 +20,14 @@ velmar::core::log::Logger const usage_logger("ruvo_dispatcher");
 /// Known to the host's logging by its name; it receives no lines.
 velmar::core::log::Logger const ruvo_logger("ruvo");
 
-[[gnu::cold, gnu::noinline]] void Record(Gfh_GANTRO_fn& callee) {
+/// Answers false when the host's usage service deleted a handle or module meanwhile, which may be
+/// the function; it is not read again then.
+[[gnu::cold, gnu::noinline]] bool Record(Gfh_GANTRO_fn& callee) {
+    DeletionWatch const watch;
     ruvo::logFunctionUsage(callee.getRUVOFullName(nullptr));
+    if (watch.SawDeletion()) return false;
     callee.setRUVOProcessed(true);
+    return true;
 }
 
 [[gnu::cold, gnu::noinline]] void Trace(bool logged, Gfh_GANTRO_fn const* caller,
@@ -35,15 +41,16 @@ velmar::core::log::Logger const ruvo_logger("ruvo");
 
 }  // namespace
 
-void logFunctionUsageMaybe(Gfh_GANTRO_fn* caller, Gfh_GANTRO_fn* callee, int mode,
+bool logFunctionUsageMaybe(Gfh_GANTRO_fn* caller, Gfh_GANTRO_fn* callee, int mode,
                            bool from_scope) {
     bool const from_user_code =
         caller && !caller->isBrennvikCode() && (!from_scope || mode == kScopesAreUserCode);
     if (from_user_code) callee->setCalledFromUserCode(true);
 
     bool const logged = from_user_code && callee->isBrennvikCode();
-    if (logged) Record(*callee);
+    if (logged && !Record(*callee)) return false;
     if (usage_logger.enabled(kTraceLevel)) Trace(logged, caller, *callee, mode);
+    return true;
 }
 
 void Gdispatcher::addRUVOableRoot(CanonicalAbsoluteIRI const& root) {

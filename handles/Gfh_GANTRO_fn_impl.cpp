@@ -46,6 +46,7 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
 }
 
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
+    Gdispatcher::count_deletion();
     if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Silent);
     RunTeardownStep(*dispatcher_, [this] { Gfh_GANTRO_fn_impl::set_public(false); });
     module_->erase_FunctionHandle(this);

@@ -5,6 +5,8 @@
 
 namespace {
 
+thread_local gdCollectionRun const* innermost_run = nullptr;
+
 bool IsSamePath(char16_t const* a, char16_t const* b) {
     return a == b || (a && b && std::u16string_view(a) == b);
 }
@@ -21,3 +23,9 @@ void gdAddUniqueCandidate(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char
     paths.push_back(path);
     handles.push_back(handle);
 }
+
+gdCollectionRun::gdCollectionRun() noexcept : outer_(innermost_run) { innermost_run = this; }
+
+gdCollectionRun::~gdCollectionRun() { innermost_run = outer_; }
+
+DeletionWatch const* gdCollectionRun::Innermost() noexcept { return innermost_run; }

@@ -2,6 +2,7 @@
 #include <string_view>
 
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Glm_file.hpp"
 #include "g_dispatcher2/function_api.hpp"
 #include "g_dispatcher2/gdWhichInfo.hpp"
@@ -105,8 +106,11 @@ Gfh_GANTRO_fn* gdFindFunctionOrFullPath(bool accept_full_path, Gdispatcher& disp
 
     if (!extension) gxErrMsgId(messages::extensionRequired());
     if (!gxIsValidGanName(gdUtf16ToUtf8(fs::extract_stem(native_path)).c_str())) return on_path;
+    // The file kind may delete what the path gave; then the path is asked again.
+    DeletionWatch const watch;
     Gfh_GANTRO_fn* named = OpenFile(dispatcher, file);
-    return named ? named : on_path;
+    if (named) return named;
+    return watch.SawDeletion() ? FindOnPath(file) : on_path;
 }
 
 Gfh_GANTRO_fn* FindWithinFile(Gfh_GANTRO_fn const& function, std::u16string_view name) {
@@ -162,6 +166,7 @@ Gfh_GANTRO_fn* gdFindFunction(Gdispatcher* dispatcher, char16_t const* text,
     if (!function) RaiseCannotFind(messages::cannotFindFunctionText(name.file));
 
     function = gdResolveRedirect(*dispatcher, function);
+    if (!function) RaiseCannotFind(messages::cannotFindFunctionText(name.file));
     if (name.local.empty()) return function;
     if (gdModuleKind(function) != FunctionType_CodeFile) {
         RaiseCannotFind(messages::cannotFindFunctionText(name.file));

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "dispatcher/current_dispatcher.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 
@@ -39,9 +40,12 @@ inline char16_t const* gdReportedPath(Gfh_GANTRO_fn const& function) {
     return path;
 }
 
-/// The function of a redirect's target file, when there is one; else `function`.
+/// The function of a redirect's target file, when there is one; else `function`, unless the file
+/// kind deleted a handle or module meanwhile, which may be that: then null.
 inline Gfh_GANTRO_fn* gdResolveRedirect(Gdispatcher& dispatcher, Gfh_GANTRO_fn* function) {
     if (!gdIsRedirect(function)) return function;
+    DeletionWatch const watch;
     Gfh_GANTRO_fn* target = dispatcher.create_fh_GANTRO_fn(gdReportedPath(*function));
-    return target ? target : function;
+    if (target) return target;
+    return watch.SawDeletion() ? nullptr : function;
 }

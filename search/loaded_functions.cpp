@@ -5,6 +5,7 @@
 #include "builtin/text_arguments.hpp"
 #include "dispatcher/codecs.hpp"
 #include "dispatcher/current_dispatcher.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Glm_GANTRO_fn_impl.hpp"
 #include "g_dispatcher2/commands.hpp"
@@ -29,9 +30,15 @@ void gdAppendModuleName(Names& names, Gfh_GANTRO_fn const& function, bool comple
     if (!gdIsFilelessPath(name.c_str())) names.push_back(std::move(name));
 }
 
-void AppendConstructors(Names& names, Glm_GANTRO_fn const& module, IGObjectSystem const& classes) {
-    for (Gfh_GANTRO_fn const* function : module.get_FunctionHandles()) {
-        if (classes.IsClassType(function->get_typeidx()) && function->is_static()) {
+/// The class system may delete handles and modules, so each is read from a copy while it lives.
+void AppendConstructors(Names& names, Gdispatcher const& dispatcher, Glm_GANTRO_fn const& module,
+                        DeletionWatch const& watch) {
+    auto const& handles = module.get_FunctionHandles();
+    std::vector<Gfh_GANTRO_fn*> const functions(handles.begin(), handles.end());
+    for (Gfh_GANTRO_fn const* function : functions) {
+        if (!watch.IsAlive(dispatcher, function)) continue;
+        bool const is_class = dispatcher.object_system->IsClassType(function->get_typeidx());
+        if (is_class && watch.IsAlive(dispatcher, function) && function->is_static()) {
             gdAppendModuleName(names, *function, false);
         }
     }
@@ -39,10 +46,13 @@ void AppendConstructors(Names& names, Glm_GANTRO_fn const& module, IGObjectSyste
 
 Names ListLoaded(Gdispatcher const& dispatcher, GANTRO_FunctionType kind, bool complete) {
     Names names;
-    for (Glm_GANTRO_fn const* module : dispatcher.load_modules) {
+    std::vector<Glm_GANTRO_fn*> const modules = dispatcher.load_modules;
+    DeletionWatch const watch;
+    for (Glm_GANTRO_fn const* module : modules) {
+        if (!watch.IsAlive(dispatcher, module)) continue;
         if (module->get_FunctionType() != kind || !module->is_loaded()) continue;
         if (kind == FunctionType_Redirect) {
-            AppendConstructors(names, *module, *dispatcher.object_system);
+            AppendConstructors(names, dispatcher, *module, watch);
         } else if (Gfh_GANTRO_fn const* main_function = module->get_FunctionHandle()) {
             gdAppendModuleName(names, *main_function, complete);
         }

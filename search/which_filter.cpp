@@ -8,6 +8,7 @@
 #include "g_dispatcher2/gdWhichInfo.hpp"
 #include "g_dispatcher2/path_names.hpp"
 #include "search/Gpathctx.hpp"
+#include "search/candidates.hpp"
 #include "search/function_kinds.hpp"
 
 namespace {
@@ -49,6 +50,19 @@ private:
     boost::container::flat_set<Gfh_GANTRO_fn const*> redirect_targets_;
 };
 
+/// Passes over the candidates whose handles are no longer those of a living module.
+void DropGone(Gdispatcher const& dispatcher, std::vector<Gfh_GANTRO_fn*>& functions,
+              std::vector<char16_t const*>& paths) {
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < functions.size(); ++i) {
+        if (functions[i] && !gdIsLiveHandle(dispatcher, functions[i])) continue;
+        functions[kept] = functions[i];
+        paths[kept++] = paths[i];
+    }
+    functions.resize(kept);
+    paths.resize(kept);
+}
+
 template <class T>
 void PutFirst(std::vector<T>& list, std::size_t index, bool keep_others) {
     if (list.empty()) return;
@@ -81,14 +95,32 @@ bool gdWhichInfo::matches_folder_part(char16_t const* path) const {
 }
 
 void gdWhichInfo::filter() {
-    auto const functions = std::exchange(functions_, {});
-    auto const paths = std::exchange(paths_, {});
+    // A hook called here or earlier in the pass may have deleted candidates. Within a collection,
+    // which starts again after a deletion, the pass is then given up; a derived query that filters
+    // outside one has the candidates that are gone passed over, and filters again.
+    DeletionWatch const* const run = gdCollectionRun::Innermost();
+    auto functions = std::exchange(functions_, {});
+    auto paths = std::exchange(paths_, {});
+    for (DeletionWatch watch;; watch.Restart()) {
+        if (!run) DropGone(*dispatcher_, functions, paths);
+        if (filter_candidates(functions, paths, run ? *run : watch)) return;
+        functions_.clear();
+        paths_.clear();
+        best_found_ = false;
+        if (run) return;
+    }
+}
+
+bool gdWhichInfo::filter_candidates(std::vector<Gfh_GANTRO_fn*> const& functions,
+                                    std::vector<char16_t const*> const& paths,
+                                    DeletionWatch const& watch) {
     DuplicateDetector duplicates(*dispatcher_);
     gdCaseSensitiveFunctionSelector exact_name(extension_, funcidx_);
     bool exact_seen = false;
     std::size_t best = 0;
 
     for (std::size_t i = 0; i < functions.size(); ++i) {
+        if (watch.SawDeletion()) return false;
         Gfh_GANTRO_fn* function = functions[i];
         bool const is_redirect = gdIsRedirect(function);
         char16_t const* path = is_redirect ? gdReportedPath(*function) : paths[i];
@@ -97,7 +129,9 @@ void gdWhichInfo::filter() {
 
         if (is_redirect && !accepts_redirect_target(path)) continue;
         if (function && duplicates.IsDuplicate(function, path, typeidx)) continue;
+        if (watch.SawDeletion()) return false;
         if (filter_says_erase(function, path, text_file, typeidx)) continue;
+        if (watch.SawDeletion()) return false;
         if (!matches_folder_part(path)) continue;
 
         // Names of another letter case count only as long as there is no exact one.
@@ -117,6 +151,8 @@ void gdWhichInfo::filter() {
         }
         if (exact && best_found_ && !all_) break;
     }
+    if (watch.SawDeletion()) return false;
     PutFirst(functions_, best, all_);
     PutFirst(paths_, best, all_);
+    return true;
 }

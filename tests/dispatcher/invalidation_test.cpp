@@ -374,6 +374,49 @@ TEST_F(InvalidationTest, RebindOfAllReachesLoadedModulesAndTheirSubscribers) {
     EXPECT_THAT(news(), ElementsAre("rebind loaded.g", "subscriber"));
 }
 
+TEST_F(InvalidationTest, RebindOfAllTellsEachHandleOnceThatLivesWhenItsTurnComes) {
+    stop();
+    options.load_file_kind = false;
+    auto const loaded = [&](char const* file) {
+        write(file);
+        auto* module = new test::FakeFileModule(dispatcher(), upath(file));
+        module->load();
+        return module;
+    };
+    auto* const first = loaded("a.g");
+    auto* const second = loaded("b.g");
+    second->add_local("b_local");
+    second->main->add_rebind_event_subscriber([this] { heard.push_back("subscriber b"); });
+    loaded("c.g")->main->add_rebind_event_subscriber([this] { heard.push_back("subscriber c"); });
+    second->delete_on_unload();
+    listen(Batched);
+    bool acted = false;
+    reaction = [&] {
+        if (acted || heard.back() != "rebind b.g") return;
+        acted = true;
+        delete first;
+        second->clear();
+    };
+
+    dispatcher().NotifyOfFunctionRebindForAllFunctions();
+    EXPECT_THAT(news(), ElementsAre("rebind a.g", "rebind b.g", "rebind c.g", "subscriber c"));
+}
+
+TEST_F(InvalidationTest, FunctionThatTheRebindHookDeletesHearsNoMore) {
+    listen(PerFunction);
+    auto* const module = new test::FakeModule(dispatcher(), u"/x/f.g");
+    Gfh_GANTRO_fn* const function = module->add("f");
+    function->add_rebind_event_subscriber([this] { heard.push_back("subscriber"); });
+    bool deleted = false;
+    reaction = [&] {
+        if (!std::exchange(deleted, true)) delete module;
+    };
+
+    function->set_public(false);
+    EXPECT_TRUE(deleted);
+    EXPECT_THAT(news(), ElementsAre("rebind /x/f.g"));
+}
+
 TEST_F(InvalidationTest, NotificationObjectIsDeletedWhenAnotherTakesItsPlace) {
     Listener* const listener = listen(Batched);
     dispatcher().takeOwnershipOfPathNotification(listener);

@@ -76,6 +76,27 @@ TEST_F(LookupErrorsTest, CaseMismatchOfARedirectNamesTheFileBehindIt) {
                 testing::HasSubstr("/a/+p/Foo.g"));
 }
 
+TEST_F(LookupErrorsTest, CaseMismatchOfARedirectThatItsFileKindDeletesNamesTheFile) {
+    static std::function<void()> making;
+    dispatcher().set_Constructor(intern(u".t"), 1, nullptr,
+                                 [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
+                                     if (making) making();
+                                     return new test::FakeFileModule(*dispatcher, path);
+                                 });
+    auto* const redirect = new test::FakeRedirect(dispatcher(), index("p.foo"));
+    redirect->method.full_path = upath("a/+p/Foo.t");
+    bool deleted = false;
+    making = [&] {
+        if (!std::exchange(deleted, true)) delete redirect->get_LoadModule();
+    };
+
+    auto const error = error_of([&] { dispatcher().case_sensitivity_error(u"p.foo", redirect); });
+    making = nullptr;
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(error.id, "GANTRO:dispatcher:InexactCaseMatch");
+    EXPECT_THAT(error.text, testing::HasSubstr(path("a/+p/Foo.t")));
+}
+
 TEST_F(LookupErrorsTest, CaseMismatchOutlivesTheFunctionThatWasFound) {
     write("a/Foo.g");
     set_path("a");

@@ -75,6 +75,36 @@ TEST_F(LookupTest, StrategyDecidesWhatACaseMismatchGives) {
     EXPECT_EQ(error_of([&] { ask(Gdispatcher::ThrowNoPathSearch); }).id, kMismatch);
 }
 
+TEST_F(LookupTest, WrongCaseCandidateThatAHookDeletesIsFoundAgain) {
+    struct Case {
+        char const* name;
+        char const* file;
+        Gdispatcher::CaseMismatchStrategy strategy;
+        std::string answer;
+    } const cases[] = {
+        {"foo", "other/Foo.g", Gdispatcher::Accept, "other/Foo.g"},
+        {"bar", "other/Bar.g", Gdispatcher::Defer, "error " + std::string(kMismatch)},
+    };
+    work.make_folder("a");
+    set_path("a");
+    for (Case const& c : cases) {
+        write(c.file);
+        classes->on_find_method = [&](ErrorRaiser&) { return function(c.file); };
+        bool deleted = false;
+        classes->on_path_search = [&] {
+            if (!std::exchange(deleted, true)) delete function(c.file)->get_LoadModule();
+        };
+
+        Gfunction_handle* const answer = lookup(c.name, nullptr, {}, c.strategy);
+        std::string found = file_of(answer);
+        if (found == "error") found += " " + error_id_of(answer);
+        EXPECT_EQ(found, c.answer);
+        EXPECT_TRUE(deleted);
+    }
+    classes->on_find_method = nullptr;
+    classes->on_path_search = nullptr;
+}
+
 TEST_F(LookupTest, MissingFunctionRaisesOnlyWhenItIsCalled) {
     write("a/f.g");
     set_path("a");

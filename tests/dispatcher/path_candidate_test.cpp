@@ -127,6 +127,51 @@ TEST_F(PathCandidateTest, PathThatChangesDuringTheSearchGivesTheAnswerOfTheNewPa
     }
 }
 
+/// Files ".t" are made by a file kind whose factory first calls `making`.
+struct PathCandidateWithFileKindTest : PathCandidateTest {
+    PathCandidateWithFileKindTest() {
+        dispatcher().set_Constructor(
+            intern(u".t"), 1, nullptr,
+            [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
+                if (making) making();
+                return new test::FakeFileModule(*dispatcher, path);
+            });
+    }
+    ~PathCandidateWithFileKindTest() override { making = nullptr; }
+
+    /// Has the next factory call delete the module.
+    void delete_on_making(Glm_GANTRO_fn* module) {
+        making = [this, module] {
+            if (!std::exchange(deleted, true)) delete module;
+        };
+    }
+
+    static inline std::function<void()> making;
+    bool deleted = false;
+};
+
+TEST_F(PathCandidateWithFileKindTest, CandidateThatAHookDeletesDuringTheSearchIsNotAnswered) {
+    write("a/f.t");
+    set_path("a");
+    auto* const registered = new test::FakeModule(dispatcher());
+    registered->add("f");
+    delete_on_making(registered);
+
+    EXPECT_EQ(file_of(candidate("f")), "a/f.t");
+    EXPECT_TRUE(deleted);
+}
+
+TEST_F(PathCandidateWithFileKindTest, CandidateThatTheTestOfLetterCaseDeletesIsNotRead) {
+    auto* const redirect = new test::FakeRedirect(dispatcher(), index("p.f"));
+    redirect->method.full_path = upath("a/+p/F.t");
+    auto* const later = new test::FakeModule(dispatcher());
+    later->add("p.f");
+    delete_on_making(later);
+
+    EXPECT_EQ(candidate("p.f"), redirect);
+    EXPECT_TRUE(deleted);
+}
+
 TEST_F(PathCandidateTest, RegisteredHandlesAreCopiedWhenTheyPassBothCheckers) {
     Gfh_GANTRO_fn* const builtin = dispatcher().getBuiltinByName(u"disp");
     auto* module = new test::FakeModule(dispatcher());

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+#include "tests/support/fake_module.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -31,10 +32,12 @@ struct ScriptedClassSystem : host::ClassSystem {
         return b;
     }
     Gfh_GANTRO_fn* FindContextFunctionC(std::u16string const&, LookupContext const&) override {
+        if (on_context_search) on_context_search();
         return c;
     }
 
     std::u16string refused_name;
+    std::function<void()> on_context_search;
     Gfh_GANTRO_fn *a = nullptr, *b = nullptr, *c = nullptr;
 };
 
@@ -178,6 +181,59 @@ TEST_F(ResolverTest, TwoDefinitionsInOneStepConflictEvenAfterTheirModulesHaveGon
     EXPECT_EQ(deferred.id, kConflict);
     EXPECT_THAT(deferred.text, EndsWith(":\n" + path("two/f.g") + "\n" + path("one/f.g") + "\n"));
     EXPECT_EQ(deferred.text, direct.text);
+}
+
+TEST_F(ResolverTest, AConflictListsAModuleWithoutAPathAsAnEmptyLine) {
+    struct PathlessModule : Glm_GANTRO_fn_impl {
+        explicit PathlessModule(Gdispatcher& dispatcher)
+            : Glm_GANTRO_fn_impl(&dispatcher, nullptr) {}
+    };
+    classes->a =
+        new test::FakeFunction(new PathlessModule(dispatcher()), index("f"), {.is_public = false});
+    registry().Register(describe("one"));
+    registry().Register(describe("two"));
+    add_files({"one/g.g"});
+
+    auto const deferred = error_of_calling(lookup("f", caller));
+    auto const direct = error_of([&] {
+        ThrowConflictingFunctionDefinitionsError(u"f", {classes->a, function("one/g.g")});
+    });
+
+    EXPECT_EQ(deferred.id, kConflict);
+    EXPECT_THAT(deferred.text, EndsWith(":\n\n\n"));
+    EXPECT_THAT(direct.text, EndsWith(":\n\n" + path("one/g.g") + "\n"));
+}
+
+TEST_F(ResolverTest, WhatAHookDeletesDuringTheSearchIsSearchedForAgain) {
+    struct Case {
+        std::vector<char const*> files;
+        std::string resolved;
+    };
+    Case const cases[] = {
+        {{"one/f.g"}, "one/f.g"},
+        {{"one/f.g", "two/f.g"}, "error: " + path("one/f.g") + "\n" + path("two/f.g") + "\n"},
+    };
+    registry().Register(describe("one"));
+    registry().Register(describe("two"));
+    for (Case const& c : cases) {
+        for (char const* file : c.files) write(file, "1");
+        refresh();
+        int searches = 0;
+        // The second context is the component "two", after "one" gave its function.
+        classes->on_context_search = [&] {
+            if (++searches == 2) delete function("one/f.g")->get_LoadModule();
+        };
+
+        Gfunction_handle* const answer = lookup("f", caller);
+        classes->on_context_search = nullptr;
+        std::string resolved = file_of(answer);
+        if (resolved == "error") {
+            auto const conflict = error_of_calling(answer);
+            resolved += ": " + conflict.text.substr(conflict.text.find(":\n") + 2);
+        }
+        EXPECT_EQ(resolved, c.resolved);
+        EXPECT_GE(searches, 3) << "searched again";
+    }
 }
 
 TEST_F(ResolverTest, ADisabledComponentIsSearchedByNobody) {

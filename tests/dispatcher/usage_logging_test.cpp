@@ -69,6 +69,43 @@ TEST_F(UsageLoggingTest, NothingIsExaminedUnlessAStackAllowsIt) {
     EXPECT_FALSE(shipped->isCalledFromUserCode());
 }
 
+TEST_F(UsageLoggingTest, FunctionThatUsageLoggingDeletesIsLookedUpAgain) {
+    struct Stack : IQueryableExecutionStack {
+        std::unique_ptr<IExecutionStackIterator> CreateIterator(Mode, int) const override {
+            return nullptr;
+        }
+        bool SuppressesUsageLogging() const override {
+            if (asked) asked();
+            return false;
+        }
+        std::function<void()> asked;
+    };
+    auto const hosts_stack = dispatcher().execution_stack;
+    auto const stack = std::make_shared<Stack>();
+    dispatcher().execution_stack = stack;
+    enum Place { AskingTheStack, Recording };
+
+    for (Place const place : {AskingTheStack, Recording}) {
+        Gfh_GANTRO_fn* const found = lookup("shipped")->as_gantro_fn();
+        bool deleted = false;
+        std::function<void()> const once = [&] {
+            if (!std::exchange(deleted, true)) delete found->get_LoadModule();
+        };
+        stack->asked = place == AskingTheStack ? once : nullptr;
+        ruvo::setSink([&](auto const&, auto const&) {
+            if (place == Recording) once();
+        });
+
+        Gfh_GANTRO_fn const* const answer = lookup("shipped", mine)->as_gantro_fn();
+        EXPECT_TRUE(deleted) << place;
+        EXPECT_THAT(file_of(answer), testing::EndsWith("toolbox/lang/shipped.g")) << place;
+        EXPECT_FALSE(answer->isRUVOProcessed()) << place;
+        stack->asked = nullptr;
+        ruvo::setSink([](auto const&, auto const&) {});
+    }
+    dispatcher().execution_stack = hosts_stack;
+}
+
 TEST_F(UsageLoggingTest, RootCoversItselfAndWhatLiesBelowIt) {
     auto const iri = [](std::u16string_view folder) {
         return velmar::storage::vfs::CanonicalAbsoluteIRI(

@@ -5,6 +5,7 @@
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
 #include "tests/support/without_dispatcher.hpp"
+#include "tests/support/scripted_host.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -90,6 +91,30 @@ TEST_F(FunctionCommandsTest, LoadedFunctionsAreListedByKind) {
     EXPECT_EQ(test::printed(lists[0].get()), path("a/g.g") + "\n" + path("a/f.g"));
     EXPECT_EQ(gxGetChars(gxGetCell(lists[1].get(), 0)), u"");
     EXPECT_EQ(test::printed(lists[2].get()), "C");
+}
+
+struct ScriptedCommandsTest : test::ScriptedWorldTest {};
+
+TEST_F(ScriptedCommandsTest, ConstructorsAreListedWhileTheClassSystemDeletesModules) {
+    for (char const* file : {"a/@C/C.g", "a/@D/D.g"}) write(file, "1");
+    set_path("a");
+    std::vector<test::FakeModule*> modules;
+    for (char const* name : {"C", "D"}) {
+        auto* module = new test::FakeModule(dispatcher(), u"/x/" + test::wide(name) + u".g",
+                                            FunctionType_Redirect);
+        module->load();
+        module->add(name, {}, {.typeidx = class_index(name)})->set_static(true);
+        modules.push_back(module);
+    }
+    bool deleted = false;
+    classes->on_class_question = [&] {
+        if (!std::exchange(deleted, true)) delete modules.front();
+    };
+
+    test::Arrays const lists = call(gdInMem, 3);
+    classes->on_class_question = nullptr;
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(test::printed(lists[2].get()), "D");
 }
 
 TEST_F(FunctionCommandsTest, AskingWhetherAFunctionIsLoadedLeavesNoTrace) {

@@ -3,6 +3,7 @@
 #include "g_dispatcher2/function_api.hpp"
 #include "g_dispatcher2/gdWhichInfo.hpp"
 #include "platform/arrays/classes.hpp"
+#include "search/function_kinds.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
 #include "tests/support/without_dispatcher.hpp"
@@ -88,6 +89,21 @@ TEST_F(FinderTest, RedirectWithoutATargetIsRefusedOnlyByTheQuietFinder) {
     EXPECT_EQ(find("lost"), redirect);
 }
 
+TEST_F(FinderTest, RedirectThatItsFileKindDeletesIsNotAnswered) {
+    static std::function<void()> making;
+    dispatcher().set_Constructor(intern(u".t"), 1, nullptr,
+                                 [](Gdispatcher*, char16_t const*) -> Glm_file* {
+                                     making();
+                                     return nullptr;
+                                 });
+    auto* const redirect = new test::FakeRedirect(dispatcher(), index("lost"));
+    redirect->method.full_path = upath("a/lost.t");
+    making = [redirect] { delete redirect->get_LoadModule(); };
+
+    EXPECT_EQ(gdResolveRedirect(dispatcher(), redirect), nullptr);
+    making = nullptr;
+}
+
 TEST_F(FinderTest, FullPathNeedsAnExistingFileWithAValidNameAndAnExtension) {
     write("off/not-valid.g");
     EXPECT_EQ(described(find(path("off/loose.g"), true)), "off/loose.g>loose");
@@ -113,6 +129,28 @@ TEST_F(FinderTest, FullPathMeansItsFileRatherThanOneWhosePathEndsAlike) {
     for (std::string const file : {"gone/lost.g", "link/shared.g"}) {
         EXPECT_EQ(file_of(find(path(file), true)), mirror + "/" + file);
     }
+}
+
+TEST_F(FinderTest, FullPathWhoseFileKindDeletesThePathsAnswerAsksThePathAgain) {
+    static std::function<Glm_file*(Gdispatcher*, char16_t const*)> making;
+    dispatcher().set_Constructor(
+        intern(u".t"), 1, nullptr,
+        [](Gdispatcher* dispatcher, char16_t const* path) { return making(dispatcher, path); });
+    std::string const mirror = "mirror" + path();
+    write(mirror + "/off/x.t");
+    write("off/x.t");
+    set_path(mirror + "/off");
+    bool deleted = false;
+    making = [&](Gdispatcher* dispatcher, char16_t const* file) -> Glm_file* {
+        if (test::narrow(file) != path("off/x.t"))
+            return new test::FakeFileModule(*dispatcher, file);
+        if (!std::exchange(deleted, true)) delete function(mirror + "/off/x.t")->get_LoadModule();
+        return nullptr;
+    };
+
+    EXPECT_EQ(file_of(find(path("off/x.t"), true)), mirror + "/off/x.t");
+    EXPECT_TRUE(deleted);
+    making = nullptr;
 }
 
 TEST_F(FinderTest, FindingALoadedFileAgainDoesNotHideItsEdit) {

@@ -18,12 +18,18 @@ struct CustomQuery : gdWhichInfo {
     using gdWhichInfo::append;
     void fill_special() override { special(); }
     int get_iTypeidxC(Gfh_GANTRO_fn*) const override { return types.dominant; }
-    GArgumentTypeIndexes const* get_pGArgumentTypeIndexes() const override { return &types; }
+    GArgumentTypeIndexes const* get_pGArgumentTypeIndexes() const override {
+        asking_types();
+        return &types;
+    }
     bool filter_says_erase(Gfh_GANTRO_fn*, char16_t const* path, bool, int) override {
+        erasing();
         return path == unwanted;
     }
 
     std::function<void()> special = [] {};
+    std::function<void()> asking_types = [] {};  ///< just before the path is searched
+    std::function<void()> erasing = [] {};
     GArgumentTypeIndexes types;
     char16_t const* unwanted = nullptr;
 };
@@ -226,6 +232,36 @@ TEST_F(WhichTest, StartsAgainWhenThePathChangesMeanwhile) {
     };
     EXPECT_THAT(files_of(query), ElementsAre("b/f.g"));
     EXPECT_EQ(passes, 2);
+}
+
+TEST_F(WhichTest, AHandleThatAHookDeletesDuringThePassIsNeverRead) {
+    struct Case {
+        char16_t const* name;
+        std::function<void()> CustomQuery::*hook;
+        char const* deleted;
+        Files found;
+    };
+    Case const cases[] = {
+        {u"f", &CustomQuery::erasing, "b/f.g", {"a/f.g", "b/f.g"}},
+        {u"+p/g", &CustomQuery::asking_types, "a/+p/g.g", {"a/+p/g.g"}},
+    };
+    write_all({"a/f.g", "b/f.g", "a/+p/g.g"});
+    set_path("a:b");
+    for (Case const& c : cases) {
+        CustomQuery query(c.name, true);
+        bool deleted = false;
+        query.*c.hook = [&] {
+            if (!std::exchange(deleted, true)) delete function(c.deleted)->get_LoadModule();
+        };
+
+        EXPECT_EQ(files_of(query), c.found);
+        std::vector<std::string> functions;
+        for (Gfh_GANTRO_fn const* function : query.candidate_functions()) {
+            functions.push_back(file_of(function));
+        }
+        EXPECT_EQ(functions, c.found);
+        EXPECT_TRUE(deleted);
+    }
 }
 
 }  // namespace

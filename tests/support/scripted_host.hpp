@@ -42,6 +42,10 @@ struct ScriptedClasses : host::ClassSystem {
         auto const own = functions.find(funcidx);
         return own != functions.end() ? own->second : ClassSystem::FindFunctionForFuncidx(funcidx);
     }
+    bool IsClassType(int typeidx) const override {
+        if (on_class_question) on_class_question();
+        return ClassSystem::IsClassType(typeidx);
+    }
     void GetFunctionProducers(int, std::vector<FunctionProducer>& producers) override {
         ++producer_questions;
         for (Gfh_GANTRO_fn* function : produced) producers.push_back([=] { return function; });
@@ -51,6 +55,7 @@ struct ScriptedClasses : host::ClassSystem {
     std::function<bool(std::string_view)> on_recognize;
     std::function<void(std::string const& verb, int typeidx, int funcidx)> on_method_news;
     std::function<void()> on_path_search;
+    std::function<void()> on_class_question;
     std::map<int, Gfh_GANTRO_fn*> functions;  ///< its own, by function index
     std::vector<Gfh_GANTRO_fn*> produced;     ///< for every name
     int producer_questions = 0;

@@ -7,6 +7,7 @@
 
 #include "platform/export.hpp"
 
+class DeletionWatch;
 class Gdispatcher;
 class Gfh_GANTRO_fn;
 class gdSearch;
@@ -100,6 +101,9 @@ private:
     void fill_package_files();
     void fill_hits(gdSearch& search);
     void fill_from_path();
+    /// Answers false, having read no candidate since, once `watch` sees a deletion.
+    bool filter_candidates(std::vector<Gfh_GANTRO_fn*> const& functions,
+                           std::vector<char16_t const*> const& paths, DeletionWatch const& watch);
     bool accepts_redirect_target(char16_t const* target) const;
     bool matches_folder_part(char16_t const* path) const;
 };
