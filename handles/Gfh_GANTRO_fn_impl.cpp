@@ -3,6 +3,7 @@
 
 #include <string_view>
 
+#include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/codecs.hpp"
 #include "dispatcher/host_errors.hpp"
 #include "dispatcher/names.hpp"
@@ -47,8 +48,11 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
 
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
     if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Silent);
-    RunTeardownStep(*dispatcher_, [this] { Gfh_GANTRO_fn_impl::set_public(false); });
+    // Out of reach before the host hears of it: its hook may delete the module, which must not
+    // delete this handle again, or look the name up. The module is not touched afterwards.
     module_->erase_FunctionHandle(this);
+    if (is_public_ && !parent_) RecordOf(*dispatcher_, funcidx_).ErasePublic(this);
+    RunTeardownStep(*dispatcher_, [this] { Gfh_GANTRO_fn_impl::set_public(false); });
     notify_clear_event_subscribers();
 }
 
