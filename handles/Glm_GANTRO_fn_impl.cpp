@@ -49,12 +49,14 @@ Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* 
 }
 
 Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
+    // Unlisted before any hook runs, so that no host takes it for a living module.
+    dispatcher_->erase_LoadModule(this);
     while (!handles_.empty()) {
         Gfh_GANTRO_fn* const handle = handles_.back();
         dispatcher_->path_notification->function_delete_notification(handle);
-        delete handle;  // which takes itself off the list
+        // A handle takes itself off the list, also when the hook destroyed it.
+        if (!handles_.empty() && handles_.back() == handle) delete handle;
     }
-    dispatcher_->erase_LoadModule(this);
     delete_after_unload_ = false;
     notifyOfRelease();
 }

@@ -87,6 +87,16 @@ TEST_F(HandleHookTest, AHandleThatGoesMayHaveItsModuleDeletedMeanwhile) {
     EXPECT_TRUE(lookup("g")->is_error());
 }
 
+TEST_F(HandleHookTest, AModuleThatIsBeingDeletedIsNoLongerListed) {
+    module->add("g");
+    module->delete_on_unload();
+    module->load();
+    EXPECT_TRUE(module->clear());
+    EXPECT_EQ(doomed, module);
+    EXPECT_FALSE(is_listed(module));
+    EXPECT_TRUE(lookup("g")->is_error());
+}
+
 TEST_F(HandleTest, AHookThatDestroysWhatItFindsNeverFindsAHandleThatIsGoing) {
     struct Destroyer : gdPathNotification {
         explicit Destroyer(HandleTest& test) : test(test) {}
@@ -100,6 +110,7 @@ TEST_F(HandleTest, AHookThatDestroysWhatItFindsNeverFindsAHandleThatIsGoing) {
     dispatcher().takeOwnershipOfPathNotification(new Destroyer(*this));
     std::function<void(FakeModule*, FakeFunction*)> const goings[] = {
         [](FakeModule*, FakeFunction* g) { delete g; },
+        [](FakeModule* owner, FakeFunction*) { delete owner; },
     };
     for (auto const& going : goings) {
         auto* owner = new FakeModule(dispatcher(), u"/m/g.x");
