@@ -10,6 +10,7 @@
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
+#include "handles/module_watch.hpp"
 #include "platform/diagnostics/terminate.hpp"
 #include "platform/settings/interrupts.hpp"
 
@@ -49,6 +50,7 @@ Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* 
 }
 
 Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
+    ModuleWatch::Destroying(this);
     // Unlisted before any hook runs, so that no host takes it for a living module.
     dispatcher_->erase_LoadModule(this);
     while (!handles_.empty()) {

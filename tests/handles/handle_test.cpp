@@ -97,6 +97,13 @@ TEST_F(HandleHookTest, AModuleThatIsBeingDeletedIsNoLongerListed) {
     EXPECT_TRUE(lookup("g")->is_error());
 }
 
+TEST_F(HandleHookTest, AHandleWhoseModuleGoesWhileItIsMadeIsNotMade) {
+    EXPECT_EQ(error_of([&] { module->add("disp"); }).id, "GANTRO:UndefinedFunction");
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(file_of(lookup("disp")), "builtin");
+    EXPECT_TRUE(lookup("f")->is_error());
+}
+
 TEST_F(HandleTest, AHookThatDestroysWhatItFindsNeverFindsAHandleThatIsGoing) {
     struct Destroyer : gdPathNotification {
         explicit Destroyer(HandleTest& test) : test(test) {}
