@@ -6,7 +6,9 @@
 #include <exception>
 #include <utility>
 
+#include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/erase_last.hpp"
+#include "dispatcher/host_errors.hpp"
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
@@ -41,6 +43,14 @@ void TellNewestFirst(Listeners const& listeners, void (IGlmUnloadEventListener::
     if (first_error) std::rethrow_exception(first_error);
 }
 
+/// Tells the host that a handle leaves the public table while the handle is still whole. It leaves
+/// first, so that no lookup of a hook finds it.
+void Unpublish(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* handle) {
+    if (!handle->is_public() || handle->get_parent()) return;
+    RecordOf(dispatcher, handle->get_funcidx()).ErasePublic(handle);
+    handle->set_public(false);
+}
+
 }  // namespace
 
 Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* hfull_path)
@@ -55,9 +65,11 @@ Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
     dispatcher_->erase_LoadModule(this);
     while (!handles_.empty()) {
         Gfh_GANTRO_fn* const handle = handles_.back();
+        // A handle takes itself off the list, also when a hook destroys it.
+        auto const listed = [&] { return !handles_.empty() && handles_.back() == handle; };
         dispatcher_->path_notification->function_delete_notification(handle);
-        // A handle takes itself off the list, also when the hook destroyed it.
-        if (!handles_.empty() && handles_.back() == handle) delete handle;
+        if (listed()) RunTeardownStep(*dispatcher_, [&] { Unpublish(*dispatcher_, handle); });
+        if (listed()) delete handle;
     }
     delete_after_unload_ = false;
     notifyOfRelease();

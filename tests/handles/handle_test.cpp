@@ -126,6 +126,20 @@ TEST_F(HandleTest, AHookThatDestroysWhatItFindsNeverFindsAHandleThatIsGoing) {
     }
 }
 
+TEST_F(HandleTest, ADeletedModuleTellsOfItsHandlesWhileTheyAreWhole) {
+    struct Wholeness : gdPathNotification {
+        explicit Wholeness(std::vector<std::string>& events) : events(events) {}
+        void function_rebind_notification(Gfh_GANTRO_fn* function) override {
+            events.push_back(dynamic_cast<FakeFunction*>(function) ? "whole" : "in part");
+        }
+        std::vector<std::string>& events;
+    };
+    dispatcher().takeOwnershipOfPathNotification(new Wholeness(events));
+    module->add("g");
+    delete module;
+    EXPECT_THAT(events, ElementsAre("whole", "whole"));
+}
+
 TEST_F(HandleTest, ArgumentCountsDoNotApply) {
     auto const error = error_of([&] { module->add("uncounted")->narginout(nullptr, nullptr); });
     EXPECT_EQ(error.id, "GANTRO:narginout:doesNotApply");
