@@ -100,6 +100,8 @@ Glm_builtin::Glm_builtin(Gdispatcher* dispatcher, cppmicroservices::Bundle bundl
 }
 
 Glm_builtin::~Glm_builtin() {
+    // The hooks that hear of the package functions' going must not take it for a living module.
+    get_dispatcher()->erase_LoadModule(this);
     ForgetClassesAndPackages(*get_dispatcher(), this);
     get_dispatcher()->iterate_Constructors(this, Gdispatcher::kConstructorsDelete);
 

@@ -3,11 +3,14 @@
 
 #include <string_view>
 
+#include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/codecs.hpp"
 #include "dispatcher/host_errors.hpp"
+#include "dispatcher/lookup_errors.hpp"
 #include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
+#include "handles/module_watch.hpp"
 #include "platform/errors/catalog.hpp"
 #include "platform/text/letter_case.hpp"
 #include "search/partial_path.hpp"
@@ -29,6 +32,15 @@ bool IsConstructorByName(Gfh_GANTRO_fn_impl const& function, int typeidx) {
                            gdUtf8ToUtf16(WithoutPackage(function.get_hfuncname())), policy) == 0;
 }
 
+/// Takes a function whose module went while it was being made out of the public table and out of
+/// the caches. The host is not told of it, since it never was whole.
+void Withdraw(Gfh_GANTRO_fn_impl& function) {
+    if (function.get_parent()) return;
+    Gdispatcher& dispatcher = *function.get_dispatcher();
+    if (function.is_public()) RecordOf(dispatcher, function.get_funcidx()).ErasePublic(&function);
+    dispatcher.clear_FuncidxTuple(function.get_funcidx(), Gdispatcher::Silent);
+}
+
 }  // namespace
 
 Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_impl* module,
@@ -36,11 +48,18 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
                                        bool is_public, bool is_static, bool is_first, int priority)
     : priority_(priority), dispatcher_(dispatcher), module_(module), parent_(parent) {
     if (funcidx == 0) module_->get_aspects(funcidx, typeidx, is_public, is_static, is_first);
+    ModuleWatch const watch(module_);  // a hook that hears of this handle may delete it
     try {
         set_aspects(funcidx, typeidx, is_public, is_static, is_first);
+        if (watch.lost()) [[unlikely]]
+            RaiseUndefinedFunction(*dispatcher_, get_unicodefuncname(), false);
         module_->add_FunctionHandle(this);
     } catch (...) {
-        Gfh_GANTRO_fn_impl::set_public(false);  // no destructor will
+        // No destructor will undo the registration.
+        if (watch.lost())
+            Withdraw(*this);
+        else
+            Gfh_GANTRO_fn_impl::set_public(false);
         throw;
     }
 }
@@ -48,8 +67,11 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
     Gdispatcher::count_deletion();
     if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Silent);
-    RunTeardownStep(*dispatcher_, [this] { Gfh_GANTRO_fn_impl::set_public(false); });
+    // Out of reach before the host hears of it: its hook may delete the module, which must not
+    // delete this handle again, or look the name up. The module is not touched afterwards.
     module_->erase_FunctionHandle(this);
+    if (is_public_ && !parent_) RecordOf(*dispatcher_, funcidx_).ErasePublic(this);
+    RunTeardownStep(*dispatcher_, [this] { Gfh_GANTRO_fn_impl::set_public(false); });
     notify_clear_event_subscribers();
 }
 

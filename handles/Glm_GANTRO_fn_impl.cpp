@@ -6,10 +6,13 @@
 #include <exception>
 #include <utility>
 
+#include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/host_errors.hpp"
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
 #include "handles/closing_frame.hpp"
+#include "handles/module_watch.hpp"
 #include "platform/diagnostics/terminate.hpp"
 #include "platform/settings/interrupts.hpp"
 
@@ -40,6 +43,14 @@ void TellNewestFirst(Listeners const& listeners, void (IGlmUnloadEventListener::
     if (first_error) std::rethrow_exception(first_error);
 }
 
+/// Tells the host that a handle leaves the public table while the handle is still whole. It leaves
+/// first, so that no lookup of a hook finds it.
+void Unpublish(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* handle) {
+    if (!handle->is_public() || handle->get_parent()) return;
+    RecordOf(dispatcher, handle->get_funcidx()).ErasePublic(handle);
+    handle->set_public(false);
+}
+
 }  // namespace
 
 Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* hfull_path)
@@ -50,12 +61,17 @@ Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* 
 
 Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
     tearing_down_ = true;
+    ModuleWatch::Destroying(this);
+    // Unlisted before any hook runs, so that no host takes it for a living module.
+    dispatcher_->erase_LoadModule(this);
     while (!handles_.empty()) {
         Gfh_GANTRO_fn* const handle = handles_.back();
+        // A handle takes itself off the list, also when a hook destroys it.
+        auto const listed = [&] { return !handles_.empty() && handles_.back() == handle; };
         dispatcher_->path_notification->function_delete_notification(handle);
-        delete handle;  // which takes itself off the list
+        if (listed()) RunTeardownStep(*dispatcher_, [&] { Unpublish(*dispatcher_, handle); });
+        if (listed()) delete handle;
     }
-    dispatcher_->erase_LoadModule(this);
     delete_after_unload_ = false;
     notifyOfRelease();
 }

@@ -30,6 +30,24 @@ TEST_F(DeletionTest, ModuleTakesItsFunctionsAndExtensionsWithIt) {
     EXPECT_THAT(*dispatcher().GetExtensionStrings(), IsEmpty());
 }
 
+TEST_F(DeletionTest, ALibraryThatIsBeingDeletedIsNoLongerListed) {
+    struct Deleter : gdPathNotification {
+        void function_rebind_notification(Gfh_GANTRO_fn*) override {
+            auto const& modules = Gdispatcher::getDispatcher()->load_modules;
+            if (std::ranges::count(modules, doomed) > 0) delete std::exchange(doomed, nullptr);
+        }
+        Glm_GANTRO_fn* doomed = nullptr;
+    };
+    add_library("lib", {.functions = {Function("p.a", kPackageFunction), Function("f")}});
+    auto* const deleter = new Deleter;
+    dispatcher().takeOwnershipOfPathNotification(deleter);
+    Glm_GANTRO_fn* const library = deleter->doomed = &module_of("f");
+
+    delete library;
+    EXPECT_EQ(deleter->doomed, library);
+    EXPECT_EQ(builtin("p.a"), nullptr);
+}
+
 TEST_F(DeletionTest, ModuleTakesItsClassesAndPackagesWithItHandedOutOrNot) {
     add_library("lib",
                 {.functions = {Function("f")}, .classes = {"p.C", "q.C"}, .packages = {"p", "q"}});

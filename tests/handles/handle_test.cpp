@@ -67,6 +67,79 @@ TEST_F(HandleTest, TheClearEventFiresOnceTheHandleIsOutOfReach) {
     EXPECT_THAT(events, ElementsAre("error"));
 }
 
+/// A host whose rebind hook looks names up and deletes one module, once, if that is still listed.
+struct HandleHookTest : HandleTest {
+    HandleHookTest() {
+        dispatcher().takeOwnershipOfPathNotification(new Rebinds([this] {
+            for (char const* name : {"f", "g", "disp"}) lookup(name);
+            if (doomed && is_listed(doomed)) delete std::exchange(doomed, nullptr);
+        }));
+    }
+
+    Glm_GANTRO_fn_impl* doomed = module;
+};
+
+TEST_F(HandleHookTest, AHandleThatGoesMayHaveItsModuleDeletedMeanwhile) {
+    delete module->add("g");
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_FALSE(is_listed(module));
+    EXPECT_TRUE(lookup("f")->is_error());
+    EXPECT_TRUE(lookup("g")->is_error());
+}
+
+TEST_F(HandleHookTest, AModuleThatIsBeingDeletedIsNoLongerListed) {
+    module->add("g");
+    module->delete_on_unload();
+    module->load();
+    EXPECT_TRUE(module->clear());
+    EXPECT_EQ(doomed, module);
+    EXPECT_FALSE(is_listed(module));
+    EXPECT_TRUE(lookup("g")->is_error());
+}
+
+TEST_F(HandleHookTest, AHandleWhoseModuleGoesWhileItIsMadeIsNotMade) {
+    EXPECT_EQ(error_of([&] { module->add("disp"); }).id, "GANTRO:UndefinedFunction");
+    EXPECT_EQ(doomed, nullptr);
+    EXPECT_EQ(file_of(lookup("disp")), "builtin");
+    EXPECT_TRUE(lookup("f")->is_error());
+}
+
+TEST_F(HandleTest, AHookThatDestroysWhatItFindsNeverFindsAHandleThatIsGoing) {
+    struct Destroyer : gdPathNotification {
+        explicit Destroyer(HandleTest& test) : test(test) {}
+        void destroy_g() {
+            if (auto* function = test.lookup("g")->as_gantro_fn()) delete function;
+        }
+        void function_rebind_notification(Gfh_GANTRO_fn*) override { destroy_g(); }
+        void function_delete_notification(Gfh_GANTRO_fn*) override { destroy_g(); }
+        HandleTest& test;
+    };
+    dispatcher().takeOwnershipOfPathNotification(new Destroyer(*this));
+    std::function<void(FakeModule*, FakeFunction*)> const goings[] = {
+        [](FakeModule*, FakeFunction* g) { delete g; },
+        [](FakeModule* owner, FakeFunction*) { delete owner; },
+    };
+    for (auto const& going : goings) {
+        auto* owner = new FakeModule(dispatcher(), u"/m/g.x");
+        going(owner, owner->add("g"));
+        EXPECT_TRUE(lookup("g")->is_error());
+    }
+}
+
+TEST_F(HandleTest, ADeletedModuleTellsOfItsHandlesWhileTheyAreWhole) {
+    struct Wholeness : gdPathNotification {
+        explicit Wholeness(std::vector<std::string>& events) : events(events) {}
+        void function_rebind_notification(Gfh_GANTRO_fn* function) override {
+            events.push_back(dynamic_cast<FakeFunction*>(function) ? "whole" : "in part");
+        }
+        std::vector<std::string>& events;
+    };
+    dispatcher().takeOwnershipOfPathNotification(new Wholeness(events));
+    module->add("g");
+    delete module;
+    EXPECT_THAT(events, ElementsAre("whole", "whole"));
+}
+
 TEST_F(HandleTest, ArgumentCountsDoNotApply) {
     auto const error = error_of([&] { module->add("uncounted")->narginout(nullptr, nullptr); });
     EXPECT_EQ(error.id, "GANTRO:narginout:doesNotApply");
