@@ -148,7 +148,10 @@ class Classes final : public host::ClassSystem {
         FAILING(FindContextFunctionA, name, context);
     }
     Function* FindContextFunctionB(Name const& name, LookupContext const& context) override {
-        FAILING(FindContextFunctionB, name, context);
+        Reach("FindContextFunctionB");
+        auto const& answer = current_host->context_function;
+        if (Function* function = answer ? answer(name) : nullptr) return function;
+        return ClassSystem::FindContextFunctionB(name, context);
     }
     Function* FindContextFunctionC(Name const& name, LookupContext const& context) override {
         FAILING(FindContextFunctionC, name, context);

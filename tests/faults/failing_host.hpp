@@ -35,6 +35,9 @@ public:
     std::vector<std::string> left_open();
 
     std::function<void(std::string const& hook)> const reach;
+    /// What the class system answers first for a name in the second scope of a component, after
+    /// `reach`; nothing when it is empty or answers null.
+    std::function<Gfh_GANTRO_fn*(std::u16string const& name)> context_function;
 
 private:
     struct Logger;

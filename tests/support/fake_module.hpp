@@ -4,6 +4,7 @@
 //     auto* f = module->add("f", [](int, gxArray_tag** outs, int, gxArray_tag**) { ... });
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -72,6 +73,10 @@ public:
     explicit FakeModule(Gdispatcher& dispatcher, std::u16string const& path = u"%fake",
                         GANTRO_FunctionType kind = FunctionType_None)
         : Glm_GANTRO_fn_impl(&dispatcher, dispatcher.unicode_names->insert(path)), kind_(kind) {}
+    /// A module without a full path.
+    FakeModule(Gdispatcher& dispatcher, std::nullptr_t,
+               GANTRO_FunctionType kind = FunctionType_None)
+        : Glm_GANTRO_fn_impl(&dispatcher, nullptr), kind_(kind) {}
 
     /// A new function, public unless `aspects` says otherwise, which this module owns.
     FakeFunction* add(std::string_view name, FakeCall call = {}, FakeAspects const& aspects = {}) {
