@@ -13,7 +13,7 @@ using test::ReenteringHost;
 using testing::IsEmpty;
 
 constexpr std::uint32_t kSeed = 1105;
-constexpr int kRounds = 1000;
+constexpr int kRounds = 2000;
 /// The steady call is asked after this many rounds.
 constexpr int kRoundsPerCheck = 25;
 
