@@ -59,6 +59,7 @@ template void Delete(BuiltinCollectState*);
 template void Delete(BuiltinFunctionCollectState*);
 template void Delete(Brennvik::Dispatcher::IResolver*);
 template void Delete(Brennvik::Dispatcher::FunctionHandleResolvingVisitor*);
+template void Delete(velmar::core::except::IException*);
 template void Delete(Brennvik::Dispatcher::MultipleSymbolDefinitionsFound*);
 template void Delete(gdSearch*);
 template void Delete(gdSearchWrapper*);
