@@ -214,6 +214,27 @@ TEST_F(WhichTest, DerivedQueryChoosesMethodsAndErasesCandidates) {
     EXPECT_THAT(files_of(query), ElementsAre("a/@Shape/f.g", "b/f.g"));
 }
 
+TEST_F(WhichTest, TheEmptyNameOfADerivedQueryIsSearchedOnThePathOnce) {
+    /// Leaves the name index 0, which every file carries.
+    struct EveryName : CustomQuery {
+        using CustomQuery::CustomQuery;
+        bool set_iFuncidx() override { return true; }
+    };
+    write_all(
+        {"a/private/p.g", "a/@double/twice.g", "a/@Shape/area.g", "a/f.g", "b/g.g", "b/notes.txt"});
+    set_path("a:b");
+    // In no file, and under a name of its own.
+    (new test::FakeModule(dispatcher()))->add("registered");
+    auto const found = [&](bool all) {
+        EveryName query(u"*", all);
+        query.special = [&] { query.append(function("b/g.g"), intern(upath("b/g.g"))); };
+        return files_of(query);
+    };
+    EXPECT_THAT(found(true), ElementsAre("b/g.g", "a/private/p.g", "a/@double/twice.g",
+                                         "a/@Shape/area.g", "a/f.g"));
+    EXPECT_THAT(found(false), ElementsAre("b/g.g"));
+}
+
 TEST_F(WhichTest, StartsAgainWhenThePathChangesMeanwhile) {
     write_all({"a/f.g", "b/f.g", "b/@double/f.g"});
     set_path("a");
@@ -226,27 +247,6 @@ TEST_F(WhichTest, StartsAgainWhenThePathChangesMeanwhile) {
     };
     EXPECT_THAT(files_of(query), ElementsAre("b/f.g"));
     EXPECT_EQ(passes, 2);
-}
-
-TEST_F(WhichTest, TheEmptyNameOfADerivedQueryIsSearchedOnThePathOnce) {
-    /// Leaves the name index 0, which every file carries.
-    struct EveryName : CustomQuery {
-        using CustomQuery::CustomQuery;
-        bool set_iFuncidx() override { return true; }
-    };
-    write_all(
-        {"a/private/p.g", "a/@double/twice.g", "a/@Shape/area.g", "a/f.g", "b/g.g", "b/notes.txt"});
-    set_path("a:b");
-    (new test::FakeModule(dispatcher()))
-        ->add("registered");  // in no file, and under a name of its own
-    auto const found = [&](bool all) {
-        EveryName query(u"*", all);
-        query.special = [&] { query.append(function("b/g.g"), intern(upath("b/g.g"))); };
-        return files_of(query);
-    };
-    EXPECT_THAT(found(true), ElementsAre("b/g.g", "a/private/p.g", "a/@double/twice.g",
-                                         "a/@Shape/area.g", "a/f.g"));
-    EXPECT_THAT(found(false), ElementsAre("b/g.g"));
 }
 
 }  // namespace
