@@ -71,6 +71,35 @@ Glm_file* CreateFileModule(Gdispatcher& dispatcher, char16_t const* hfull_path, 
     return factory ? factory(&dispatcher, hfull_path) : nullptr;
 }
 
+std::ptrdiff_t FirstRecordOf(Gdispatcher const& dispatcher, Glm_builtin const* owner) {
+    auto const& records = dispatcher.extension_constructors;
+    auto const record = std::find_if(records.begin(), records.end(),
+                                     [owner](auto const* other) { return other->owner == owner; });
+    return record == records.end() ? -1 : record - records.begin();
+}
+
+bool OwnsExtension(Gdispatcher const& dispatcher, Glm_builtin const* owner,
+                   char16_t const* extension) {
+    int const position = dispatcher.get_iExtension(extension, false);
+    return position >= 0 && dispatcher.extension_constructors[position]->owner == owner;
+}
+
+/// The library's answer runs its code, which may add or remove records; so the owner's extensions
+/// are taken first, and each is found again by its interned text.
+void FillFactories(Gdispatcher& dispatcher, Glm_builtin const* owner) {
+    std::vector<char16_t const*> owned;
+    for (std::size_t i = 0; i < dispatcher.extension_constructors.size(); ++i) {
+        if (dispatcher.extension_constructors[i]->owner == owner)
+            owned.push_back(dispatcher.extensions[i]);
+    }
+    for (char16_t const* extension : owned) {
+        if (!OwnsExtension(dispatcher, owner, extension)) continue;
+        FileModuleFactory const factory = owner->lookupConstructor(extension);
+        if (factory && OwnsExtension(dispatcher, owner, extension))
+            dispatcher.set_Constructor(extension, 0, owner, factory);
+    }
+}
+
 bool IsDispatcherLibrary(Glm_builtin const& library) {
     char16_t const* const path = library.get_hFullPath();
     return path && std::u16string_view(path).find(u"g_dispatcher") != std::u16string_view::npos;
@@ -90,19 +119,17 @@ void Gdispatcher::set_Constructor(char16_t const* extension, unsigned precedence
 }
 
 void Gdispatcher::iterate_Constructors(Glm_builtin const* owner, char mode) {
-    for (std::ptrdiff_t i = 0; i < std::ssize(extension_constructors); ++i) {
-        if (extension_constructors[i]->owner != owner) continue;
-        if (mode == kConstructorsLoad) {
-            char16_t const* const extension = extensions[i];
-            if (FileModuleFactory factory = owner->lookupConstructor(extension)) {
-                set_Constructor(extension, 0, owner, factory);
-            }
-        } else if (mode == kConstructorsUnload) {
-            extension_constructors[i]->factory = nullptr;
-        } else {
-            EraseExtension(*this, i--);
+    if (mode == kConstructorsLoad) return FillFactories(*this, owner);
+    if (mode == kConstructorsUnload) {
+        for (ExtensionConstructor* record : extension_constructors) {
+            if (record->owner == owner) record->factory = nullptr;
         }
+        return;
     }
+    // Each removal tells the host, whose hooks may add or remove records; so the search starts
+    // over, and no record is left to point at an owner that goes.
+    for (std::ptrdiff_t at = FirstRecordOf(*this, owner); at >= 0; at = FirstRecordOf(*this, owner))
+        EraseExtension(*this, at);
 }
 
 FileModuleFactory Gdispatcher::get_Constructor(char16_t const* extension) const {

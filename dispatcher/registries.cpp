@@ -48,7 +48,7 @@ void Gdispatcher::erase_Public(int funcidx, Gfh_GANTRO_fn* function) {
 }
 
 bool Gdispatcher::is_builtin_funcidx(int funcidx) const {
-    return RecordOf(*this, funcidx).builtin_count > 0;
+    return funcidx != 0 && RecordOf(*this, funcidx).builtin_count > 0;
 }
 
 bool Gdispatcher::is_builtin_function(std::u16string const& name) const {

@@ -19,6 +19,8 @@ namespace {
 
 constexpr unsigned kMaxAttempts = 100;
 
+std::u16string const kEmptyName;
+
 class OOPSFundamentalTypeMethodChecker final : public BaseFunctionChecker {
 public:
     bool check(Gfh_GANTRO_fn* function) const override {
@@ -85,17 +87,20 @@ void FunctionCollector::CollectAllWithRetry(Handles& handles, Paths& paths) {
         CollectAll(handles, paths);
     };
     if (!gdCollectOnSteadyPath(*dispatcher_->get_pathctx(), handles, paths, run, kMaxAttempts)) {
-        gxErrMsgId(
-            GANTRO::dispatcher::pathChangeLimitReached(dispatcher_->get_hfuncname(request_index_)));
+        char const* const name =
+            request_index_ == 0 ? "" : dispatcher_->get_hfuncname(request_index_);
+        gxErrMsgId(GANTRO::dispatcher::pathChangeLimitReached(name));
     }
 }
 
+// Index 0 is the empty name: every file carries it, and nothing is registered or offered under it.
 void FunctionCollector::CollectAll(Handles& handles, Paths& paths) {
     bool const has_extension = extension_ != nullptr;
     std::vector<std::u16string> const extensions =
         has_extension ? std::vector<std::u16string>{extension_} : dispatcher_->extension_strings;
-    gdSearch search(*path_, RecordOf(*dispatcher_, request_index_).unicode_name, extensions,
-                    policy_);
+    std::u16string const& name =
+        request_index_ == 0 ? kEmptyName : RecordOf(*dispatcher_, request_index_).unicode_name;
+    gdSearch search(*path_, name, extensions, policy_);
     gdSearchWrapper const hits(&search, has_extension);
 
     AddFileCandidates(handles, paths, hits.private_names(), NoFunctionTypeChecker());
@@ -104,7 +109,8 @@ void FunctionCollector::CollectAll(Handles& handles, Paths& paths) {
         AddWithModulePath(handles, paths, FindClassSystemCandidate());
     }
     AddFileCandidates(handles, paths, hits.class_names(), OOPSConstructorChecker());
-    if (!has_folder_part_ && !has_extension) AddPublics(handles, paths, NonBuiltinChecker());
+    if (!has_folder_part_ && !has_extension && funcidx_ != 0)
+        AddPublics(handles, paths, NonBuiltinChecker());
     AddPlainFolderCandidates(handles, paths, hits, has_extension);
     if (HasBuiltinsOffPath()) AddBuiltins(handles, paths, NoFunctionTypeChecker());
 }
@@ -130,11 +136,13 @@ void FunctionCollector::AddMethods(Handles& handles, Paths& paths, gdSearchWrapp
 }
 
 void FunctionCollector::AddMethodsForArgumentTypes(Handles& handles, Paths& paths) {
+    if (funcidx_ == 0) return;
     object_system_->AppendMethodsForArgumentTypes(funcidx_, handles, *argument_types_);
     AddModulePaths(handles, paths);
 }
 
 void FunctionCollector::AddProducedCandidates(Handles& handles, Paths& paths) {
+    if (funcidx_ == 0) return;
     FuncidxTuple& record = RecordOf(*dispatcher_, funcidx_);
     if (record.which_all_marker == FuncidxTuple::kNoProducers) return;
 
@@ -152,6 +160,7 @@ void FunctionCollector::AddProducedCandidates(Handles& handles, Paths& paths) {
 }
 
 Gfh_GANTRO_fn* FunctionCollector::FindClassSystemCandidate() {
+    if (request_index_ == 0 || funcidx_ == 0) return nullptr;
     Gfh_GANTRO_fn* const function = object_system_->FindFunctionForFuncidx(QualifiedIndex());
     if (function &&
         (function->get_funcidx() == request_index_ || MatchesRequest(extension_, function))) {

@@ -1,5 +1,6 @@
 #include "g_dispatcher2/Glm_file.hpp"
 
+#include <optional>
 #include <string_view>
 
 #include "dispatcher/erase_last.hpp"
@@ -70,8 +71,11 @@ char16_t const* Glm_file::get_aspects(int& funcidx, int& typeidx, bool& is_publi
 void Glm_file::load_gf() {
     attach_PrivatesTuple(false);
     {
-        gdFunctionCallProtectedDispatcher const frame(get_FunctionHandle(), false, get_dispatcher(),
-                                                      true);
+        // A hook may load the module while its main function is still being made; then no
+        // function shows the read.
+        std::optional<gdFunctionCallProtectedDispatcher> frame;
+        if (Gfh_GANTRO_fn* const main = get_FunctionHandle())
+            frame.emplace(main, false, get_dispatcher(), true);
         load_file();
     }
     set_timestamp();

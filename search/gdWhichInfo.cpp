@@ -136,9 +136,8 @@ void gdWhichInfo::fill_hidden_and_non_contextual() {
         context_->get_hiddens(funcidx_, functions_, paths_);
     }
     fill_star_based_imports();
-    // A derived class may leave the index 0 to ask for all hidden functions, and for those alone.
-    if (funcidx_ == 0) return;
-    if (has_folder_part()) fill_package_files();
+    // A derived class may leave the index 0, the empty name, which no package folder holds.
+    if (funcidx_ != 0 && has_folder_part()) fill_package_files();
     fill_from_path();
 }
 

@@ -4,6 +4,7 @@
 #include "g_dispatcher2/function_api.hpp"
 #include "platform/arrays/classes.hpp"
 #include "tests/builtin/library_world.hpp"
+#include "tests/support/fake_module.hpp"
 
 namespace test {
 namespace {
@@ -119,6 +120,33 @@ TEST_F(DeletionTest, DestroyedMethodGivesWayToTheNextInPriority) {
         EXPECT_TRUE(qa_gdDestroyFunction(best));
     }
     EXPECT_TRUE(lookup("m", nullptr, {"char"})->is_error());
+}
+
+TEST_F(DeletionTest, ModuleTakesAllItsExtensionsWithItWhileAHookRemovesOthers) {
+    add_library("lib", {.functions = {Function("f")},
+                        .extensions = {R"({"extension": "a", "precedence": "0x14"})",
+                                       R"({"extension": "b", "precedence": "0x1E"})"}});
+    add_library("other", {.functions = {Function("g")},
+                          .extensions = {R"({"extension": "o", "precedence": "0xA"})"}});
+    ASSERT_THAT(*dispatcher().GetExtensionStrings(), ElementsAre(u".o", u".a", u".b"));
+    // A cached function hears of the first change of the registry, and its hook deletes the
+    // library whose extension comes first.
+    FakeFunction* const cached = (new FakeModule(dispatcher()))->add("cached");
+    dispatcher().cache_add(index("cached"), {}, cached);
+    Glm_GANTRO_fn* other = &module_of("g");
+    struct DeleteOnRebind : gdPathNotification {
+        explicit DeleteOnRebind(Glm_GANTRO_fn*& module) : module(module) {}
+        void function_rebind_notification(Gfh_GANTRO_fn*) override {
+            delete std::exchange(module, nullptr);
+        }
+        Glm_GANTRO_fn*& module;
+    };
+    dispatcher().takeOwnershipOfPathNotification(new DeleteOnRebind(other));
+
+    delete &module_of("f");
+    EXPECT_EQ(other, nullptr);
+    EXPECT_THAT(*dispatcher().GetExtensionStrings(), IsEmpty());
+    EXPECT_THAT(dispatcher().extensions, ElementsAre(nullptr));
 }
 
 }  // namespace

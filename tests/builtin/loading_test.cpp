@@ -46,6 +46,32 @@ TEST_F(LoadingTest, FirstCallLoadsTheLibraryAndAReloadRepeatsOnlyItsInitialisati
     EXPECT_THAT(take_events(), ElementsAre("terminate"));
 }
 
+TEST_F(LoadingTest, EachExtensionIsAskedForOnceWhileTheLibraryChangesTheRegistry) {
+    std::pair<char const*, std::function<void()>> const changes[] = {
+        {"adds one before",
+         [this] { dispatcher().set_Constructor(intern(u".early"), 5, nullptr, nullptr); }},
+        {"removes one before", [this] { delete &module_of("g"); }},
+    };
+    for (auto const& [change, hook] : changes) {
+        SCOPED_TRACE(change);
+        stop();
+        add_library("lib", {.functions = {Function("f")},
+                            .extensions = {R"({"extension": "a", "precedence": "0x14"})",
+                                           R"({"extension": "b", "precedence": "0x1E"})"}});
+        add_library("other", {.functions = {Function("g")},
+                              .extensions = {R"({"extension": "o", "precedence": "0xA"})"}});
+        Glm_GANTRO_fn& module = module_of("f");
+        take_events();
+
+        on("constructor a", hook);
+        module.load();
+        on("constructor a", nullptr);
+        EXPECT_THAT(take_events(),
+                    ElementsAre("open", "make f", "initialize", "constructor a", "constructor b"));
+        EXPECT_NE(dispatcher().get_Constructor(intern(u".b")), nullptr);
+    }
+}
+
 TEST_F(LoadingTest, TerminationThatFailsIsNotRepeated) {
     add_library("lib", {.functions = {Function("f")}});
     module_of("f").load();

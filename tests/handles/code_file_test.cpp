@@ -179,5 +179,49 @@ TEST_F(CodeFileTest, TheFolderDecidesTheCommentAndWhatIsAPackageFunction) {
     }
 }
 
+/// A class system that runs a hook whenever it is asked for a class's index.
+struct HookedClasses : host::ClassSystem {
+    int GetTypeIndex(char const* class_name) override {
+        if (on_type_index) on_type_index();
+        return ClassSystem::GetTypeIndex(class_name);
+    }
+    std::function<void()> on_type_index;
+};
+
+struct HookedClassesTest : DeferredWorldTest {
+    HookedClassesTest() {
+        options.class_system = classes;
+        start();
+    }
+    ~HookedClassesTest() override { stop(); }
+
+    std::shared_ptr<HookedClasses> const classes = std::make_shared<HookedClasses>();
+};
+
+TEST_F(HookedClassesTest, AModuleThatAHookLoadsBeforeItHasAFunctionLoadsWithoutAFrame) {
+    write("a/@Shape/Shape.g");
+    set_path("a");
+    ASSERT_NE(class_index("Shape"), 0);
+    char16_t const* const file = intern(upath("a/@Shape/Shape.g"));
+    // The main function asks whether it is the class's constructor before it joins its module.
+    std::vector<std::size_t> functions_at_load;
+    classes->on_type_index = [&] {
+        auto const made = dispatcher().file_modules.find(file);
+        if (made == dispatcher().file_modules.end()) return;
+        functions_at_load.push_back(made->second->get_FunctionHandles().size());
+        made->second->load();
+    };
+    auto* module = new FakeFileModule(dispatcher(), file);
+    classes->on_type_index = nullptr;
+
+    ASSERT_THAT(functions_at_load, ElementsAre(0u));
+    EXPECT_TRUE(module->is_loaded());
+    EXPECT_EQ(module->get_use_count(), 0);
+    EXPECT_TRUE(module->main->is_static());
+    call(module->main, 0);
+    EXPECT_EQ(module->main->calls, 1);
+    EXPECT_EQ(module->loads, 1);
+}
+
 }  // namespace
 }  // namespace test

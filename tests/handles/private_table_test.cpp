@@ -244,5 +244,27 @@ TEST_F(PrivateTableTest, TheTestHookSwapsInATableAsItStands) {
                 ElementsAre(testing::Key(intern(upath("b/private")))));
 }
 
+TEST_F(PrivateTableTest, AFunctionThatAHookDeletesWhileTheFolderIsListedIsLeftOut) {
+    prepare({"f.w", "f.g"});
+    Gfh_GANTRO_fn* doomed = function("a/private/f.w");
+    dispatcher().cache_add(index("f"), {}, doomed);
+    // The module of f.g is made after f.w is listed, and its new function tells what was cached.
+    dispatcher().takeOwnershipOfPathNotification(new Rebinds([&] {
+        if (doomed) delete std::exchange(doomed, nullptr)->get_LoadModule();
+    }));
+
+    std::vector<Gfh_GANTRO_fn*> handles;
+    std::vector<char16_t const*> paths;
+    caller->get_hiddens(index("f"), handles, paths);
+    ASSERT_EQ(doomed, nullptr);
+    ASSERT_EQ(handles.size(), paths.size());
+    std::vector<std::string> files;
+    for (std::size_t i = 0; i < handles.size(); ++i) {
+        EXPECT_EQ(handles[i]->get_LoadModule()->get_hFullPath(), paths[i]);
+        files.push_back(leaf(paths[i]));
+    }
+    EXPECT_THAT(files, testing::Contains("f.g"));
+}
+
 }  // namespace
 }  // namespace test

@@ -220,6 +220,27 @@ TEST_F(WhichTest, DerivedQueryChoosesMethodsAndErasesCandidates) {
     EXPECT_THAT(files_of(query), ElementsAre("a/@Shape/f.g", "b/f.g"));
 }
 
+TEST_F(WhichTest, TheEmptyNameOfADerivedQueryIsSearchedOnThePathOnce) {
+    /// Leaves the name index 0, which every file carries.
+    struct EveryName : CustomQuery {
+        using CustomQuery::CustomQuery;
+        bool set_iFuncidx() override { return true; }
+    };
+    write_all(
+        {"a/private/p.g", "a/@double/twice.g", "a/@Shape/area.g", "a/f.g", "b/g.g", "b/notes.txt"});
+    set_path("a:b");
+    // In no file, and under a name of its own.
+    (new test::FakeModule(dispatcher()))->add("registered");
+    auto const found = [&](bool all) {
+        EveryName query(u"*", all);
+        query.special = [&] { query.append(function("b/g.g"), intern(upath("b/g.g"))); };
+        return files_of(query);
+    };
+    EXPECT_THAT(found(true), ElementsAre("b/g.g", "a/private/p.g", "a/@double/twice.g",
+                                         "a/@Shape/area.g", "a/f.g"));
+    EXPECT_THAT(found(false), ElementsAre("b/g.g"));
+}
+
 TEST_F(WhichTest, StartsAgainWhenThePathChangesMeanwhile) {
     write_all({"a/f.g", "b/f.g", "b/@double/f.g"});
     set_path("a");
