@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/names.hpp"
 #include "dispatcher/which_all.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -130,11 +131,14 @@ void gdWhichInfo::fill_imported(std::vector<char const*> const& imports) {
 }
 
 void gdWhichInfo::fill_hidden_and_non_contextual() {
+    DeletionWatch const watch;
     if (context_ && extension_) {
         fill_private_files();
     } else if (context_) {
         context_->get_hiddens(funcidx_, functions_, paths_);
     }
+    // The functions made for private files run host code, which may delete the context.
+    if (!watch.IsAlive(*dispatcher_, context_)) context_ = nullptr;
     fill_star_based_imports();
     // A derived class may leave the index 0, the empty name, which no package folder holds.
     if (funcidx_ != 0 && has_folder_part()) fill_package_files();

@@ -285,4 +285,25 @@ TEST_F(WhichTest, AHandleThatAHookDeletesDuringThePassIsNeverRead) {
     }
 }
 
+TEST_F(WhichTest, AQueryWhoseContextGoesWhileItsPrivateFilesAreMadeAnswersAsWithoutOne) {
+    write_all({"a/caller.g", "a/private/f.g"});
+    set_path("a");
+    Gfh_GANTRO_fn* context = function("a/caller.g");
+    // Cached under the name, so that the function made for the private file tells the host.
+    dispatcher().cache_add(index("f"), {}, context);
+    struct Rebinds : gdPathNotification {
+        void function_rebind_notification(Gfh_GANTRO_fn*) override {
+            if (*context) delete std::exchange(*context, nullptr)->get_LoadModule();
+        }
+        Gfh_GANTRO_fn** context;
+    };
+    auto* const notification = new Rebinds;
+    notification->context = &context;
+    dispatcher().takeOwnershipOfPathNotification(notification);
+
+    EXPECT_THAT(which("f.g", false, context), IsEmpty());
+    EXPECT_EQ(context, nullptr);
+    EXPECT_THAT(which("f.g", false, function("a/caller.g")), ElementsAre("a/private/f.g"));
+}
+
 }  // namespace
