@@ -4,8 +4,8 @@
 #include "platform/arrays/array_lists.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
-#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/scripted_host.hpp"
+#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
