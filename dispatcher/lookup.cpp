@@ -135,6 +135,18 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
                 raiser ? std::move(raiser) : UndefinedFunctionRaiser(dispatcher, nin == 0));
 }
 
+/// The class system that weighs the arguments may delete the caller's wrong-case function.
+template <class Argument>
+[[gnu::noinline]] GArgumentTypeIndexes KeyKeepingCandidate(Gdispatcher& dispatcher, int funcidx,
+                                                           int nin, Argument* arguments,
+                                                           Candidates& found) {
+    DeletionWatch const watch;
+    GArgumentTypeIndexes const key =
+        CreateGArgumentTypeIndexes(funcidx, nin, arguments, *dispatcher.object_system, dispatcher);
+    if (!watch.IsAlive(dispatcher, found.inexact)) found.inexact = nullptr;
+    return key;
+}
+
 int ClassIndexOf(int class_id) { return class_id; }
 int ClassIndexOf(gxArray_tag const* array) { return gxGetClassIndex(array); }
 
@@ -166,7 +178,8 @@ Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn* caller, int funcidx, int 
     if (found.exact) return found.exact;
 
     GArgumentTypeIndexes const key =
-        CreateGArgumentTypeIndexes(funcidx, nin, arguments, *object_system, *this);
+        found.inexact ? KeyKeepingCandidate(*this, funcidx, nin, arguments, found)
+                      : CreateGArgumentTypeIndexes(funcidx, nin, arguments, *object_system, *this);
     FuncidxTuple const& record = RecordOf(*this, funcidx);
     if (record.is_volatile) [[unlikely]] {
         cache_invalidate(funcidx, Silent);

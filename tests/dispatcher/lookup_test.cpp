@@ -105,6 +105,26 @@ TEST_F(LookupTest, WrongCaseCandidateThatAHookDeletesIsFoundAgain) {
     classes->on_path_search = nullptr;
 }
 
+TEST_F(LookupTest, WrongCaseFunctionOfTheCallerThatTheClassSystemDeletesIsNotAnswered) {
+    write("a/caller.g");
+    write("a/private/Secret.g");
+    set_path("a");
+    Gfh_GANTRO_fn* const caller = function("a/caller.g");
+    for (auto strategy : {Gdispatcher::Accept, Gdispatcher::Defer}) {
+        bool deleted = false;
+        // Weighing the arguments comes after the caller's own functions are searched.
+        classes->on_dominant_type = [&] {
+            if (!std::exchange(deleted, true))
+                delete function("a/private/Secret.g")->get_LoadModule();
+        };
+        Gfunction_handle* const answer = lookup("secret", caller, {"double"}, strategy);
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(file_of(answer), "error");
+        EXPECT_EQ(error_id_of(answer), kUndefined);
+    }
+    classes->on_dominant_type = nullptr;
+}
+
 TEST_F(LookupTest, MissingFunctionRaisesOnlyWhenItIsCalled) {
     write("a/f.g");
     set_path("a");

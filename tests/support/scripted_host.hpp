@@ -46,6 +46,16 @@ struct ScriptedClasses : host::ClassSystem {
         if (on_class_question) on_class_question();
         return ClassSystem::IsClassType(typeidx);
     }
+    int GetDominantType(int count, gxArray_tag const* const* arguments, int flags,
+                        IGantroFunctionTable const& table) const override {
+        if (on_dominant_type) on_dominant_type();
+        return ClassSystem::GetDominantType(count, arguments, flags, table);
+    }
+    int GetDominantTypeFromClassIds(int count, int const* class_ids, int flags,
+                                    IGantroFunctionTable const& table) const override {
+        if (on_dominant_type) on_dominant_type();
+        return ClassSystem::GetDominantTypeFromClassIds(count, class_ids, flags, table);
+    }
     void GetFunctionProducers(int, std::vector<FunctionProducer>& producers) override {
         ++producer_questions;
         for (Gfh_GANTRO_fn* function : produced) producers.push_back([=] { return function; });
@@ -56,6 +66,7 @@ struct ScriptedClasses : host::ClassSystem {
     std::function<void(std::string const& verb, int typeidx, int funcidx)> on_method_news;
     std::function<void()> on_path_search;
     std::function<void()> on_class_question;
+    std::function<void()> on_dominant_type;
     std::map<int, Gfh_GANTRO_fn*> functions;  ///< its own, by function index
     std::vector<Gfh_GANTRO_fn*> produced;     ///< for every name
     int producer_questions = 0;
