@@ -1,6 +1,7 @@
 // The dispatcher that a context's code reaches when it has none at hand.
 #include "dispatcher/current_dispatcher.hpp"
 
+#include <atomic>
 #include <mutex>
 #include <vector>
 
@@ -45,7 +46,8 @@ struct DispatcherState {
     DispatcherState& operator=(DispatcherState const&) = delete;
 
     std::unique_ptr<Gdispatcher> owned;
-    Gdispatcher* current = nullptr;
+    /// Written by its context's thread, and cleared by a dispatcher that goes on another thread.
+    std::atomic<Gdispatcher*> current = nullptr;
 };
 
 namespace {
@@ -63,15 +65,17 @@ void MakeCurrentIfContextIsActive(Gdispatcher* dispatcher) {
 
 Gdispatcher* Gdispatcher::getDispatcher() {
     DispatcherState const* state = StateSlot::find();
-    return state ? state->current : nullptr;
+    return state ? state->current.load(std::memory_order_relaxed) : nullptr;
 }
 
-void Gdispatcher::setDispatcher(Gdispatcher* dispatcher) { StateSlot::get().current = dispatcher; }
+void Gdispatcher::setDispatcher(Gdispatcher* dispatcher) {
+    StateSlot::get().current.store(dispatcher, std::memory_order_relaxed);
+}
 
 void Gdispatcher::setDispatcher(std::unique_ptr<Gdispatcher> dispatcher) {
     DispatcherState& state = StateSlot::get();
     state.owned = std::move(dispatcher);
-    state.current = state.owned.get();
+    state.current.store(state.owned.get(), std::memory_order_relaxed);
 }
 
 void LeaveEveryContext(Gdispatcher const& dispatcher) {
@@ -79,7 +83,8 @@ void LeaveEveryContext(Gdispatcher const& dispatcher) {
     std::scoped_lock const lock(registry.mutex);
     // A slot that owns the dispatcher is the one deleting it, and has let go of it already.
     for (DispatcherState* state : registry.states) {
-        if (state->current == &dispatcher) state->current = nullptr;
+        auto* expected = const_cast<Gdispatcher*>(&dispatcher);
+        state->current.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
     }
 }
 
