@@ -5,12 +5,12 @@
 
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/host_errors.hpp"
 #include "dispatcher/lookup_errors.hpp"
 #include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
-#include "handles/module_watch.hpp"
 #include "platform/errors/catalog.hpp"
 #include "platform/text/letter_case.hpp"
 #include "search/partial_path.hpp"
@@ -48,7 +48,7 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
                                        bool is_public, bool is_static, bool is_first, int priority)
     : priority_(priority), dispatcher_(dispatcher), module_(module), parent_(parent) {
     if (funcidx == 0) module_->get_aspects(funcidx, typeidx, is_public, is_static, is_first);
-    ModuleWatch const watch(module_);  // a hook that hears of this handle may delete it
+    LifeWatch const watch(module_);  // a hook that hears of this handle may delete it
     try {
         set_aspects(funcidx, typeidx, is_public, is_static, is_first);
         if (watch.lost()) [[unlikely]]
@@ -65,7 +65,7 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
 }
 
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
-    Gdispatcher::count_deletion();
+    LifeWatch::Destroying(this);
     if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Silent);
     // Out of reach before the host hears of it: its hook may delete the module, which must not
     // delete this handle again, or look the name up. The module is not touched afterwards.
