@@ -32,6 +32,12 @@ bool IsConstructorByName(Gfh_GANTRO_fn_impl const& function, int typeidx) {
                            gdUtf8ToUtf16(WithoutPackage(function.get_hfuncname())), policy) == 0;
 }
 
+/// Runs the steps in turn, and stops after one in which what the watch follows goes.
+template <class... Steps>
+void UntilLost(LifeWatch const& watch, Steps const&... steps) {
+    (void)((steps(), !watch.lost()) && ...);
+}
+
 /// Takes a function whose module went while it was being made out of the public table and out of
 /// the caches. The host is not told of it, since it never was whole.
 void Withdraw(Gfh_GANTRO_fn_impl& function) {
@@ -68,27 +74,37 @@ Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
     LifeWatch::Destroying(this);
     if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Silent);
     // Out of reach before the host hears of it: its hook may delete the module, which must not
-    // delete this handle again, or look the name up. The module is not touched afterwards.
+    // delete this handle again, or look the name up. The module is not touched afterwards. A
+    // handle that is no longer public may still be listed, while the host hears that it leaves.
     module_->erase_FunctionHandle(this);
-    if (is_public_ && !parent_) RecordOf(*dispatcher_, funcidx_).ErasePublic(this);
+    if (!parent_) RecordOf(*dispatcher_, funcidx_).ErasePublic(this);
     RunTeardownStep(*dispatcher_, [this] { Gfh_GANTRO_fn_impl::set_public(false); });
     notify_clear_event_subscribers();
 }
 
 void Gfh_GANTRO_fn_impl::set_aspects(int funcidx, int typeidx, bool is_public, bool is_static,
                                      bool is_first) {
-    // Nothing may go on holding this handle under its former name.
-    if (!parent_ && funcidx_ != 0 && funcidx_ != funcidx)
-        dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Notify);
-    set_public(false);
-
-    funcidx_ = funcidx;
-    typeidx_ = typeidx;
-    set_static(is_static);
-    set_typeidx(typeidx);
-    set_public(is_public);
-    is_first_ = is_first;
-    if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx, Gdispatcher::Notify);
+    // A hook of the host that hears of a step may delete this handle: then nothing more is done.
+    LifeWatch const watch(this);
+    UntilLost(
+        watch,
+        [&] {
+            // Nothing may go on holding this handle under its former name.
+            if (!parent_ && funcidx_ != 0 && funcidx_ != funcidx)
+                dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Notify);
+        },
+        [&] { set_public(false); },
+        [&] {
+            funcidx_ = funcidx;
+            typeidx_ = typeidx;
+            set_static(is_static);
+            set_typeidx(typeidx);
+        },
+        [&] { set_public(is_public); },
+        [&] {
+            is_first_ = is_first;
+            if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx, Gdispatcher::Notify);
+        });
 }
 
 void Gfh_GANTRO_fn_impl::set_public(bool is_public) {
