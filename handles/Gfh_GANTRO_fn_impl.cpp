@@ -11,6 +11,7 @@
 #include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
+#include "handles/rebind_notice.hpp"
 #include "platform/errors/catalog.hpp"
 #include "platform/text/letter_case.hpp"
 #include "search/partial_path.hpp"
@@ -38,13 +39,18 @@ void UntilLost(LifeWatch const& watch, Steps const&... steps) {
     (void)((steps(), !watch.lost()) && ...);
 }
 
-/// Takes a function whose module went while it was being made out of the public table and out of
-/// the caches. The host is not told of it, since it never was whole.
-void Withdraw(Gfh_GANTRO_fn_impl& function) {
-    if (function.get_parent()) return;
-    Gdispatcher& dispatcher = *function.get_dispatcher();
-    if (function.is_public()) RecordOf(dispatcher, function.get_funcidx()).ErasePublic(&function);
-    dispatcher.clear_FuncidxTuple(function.get_funcidx(), Gdispatcher::Silent);
+/// Makes a handle that is whole findable, through its module and by its name. No hook is called.
+void Enter(Gfh_GANTRO_fn_impl& function) {
+    Glm_GANTRO_fn_impl& module = *function.get_LoadModule();
+    module.add_FunctionHandle(&function);
+    if (!function.is_public() || function.get_parent()) return;
+    try {
+        // Drops what lookups of the name found before, those of hooks meanwhile too.
+        RecordOf(*function.get_dispatcher(), function.get_funcidx()).AddPublic(&function);
+    } catch (...) {
+        module.erase_FunctionHandle(&function);  // no destructor will
+        throw;
+    }
 }
 
 }  // namespace
@@ -54,20 +60,28 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
                                        bool is_public, bool is_static, bool is_first, int priority)
     : priority_(priority), dispatcher_(dispatcher), module_(module), parent_(parent) {
     if (funcidx == 0) module_->get_aspects(funcidx, typeidx, is_public, is_static, is_first);
-    LifeWatch const watch(module_);  // a hook that hears of this handle may delete it
-    try {
-        set_aspects(funcidx, typeidx, is_public, is_static, is_first);
-        if (watch.lost()) [[unlikely]]
-            RaiseUndefinedFunction(*dispatcher_, get_unicodefuncname(), false);
-        module_->add_FunctionHandle(this);
-    } catch (...) {
-        // No destructor will undo the registration.
-        if (watch.lost())
-            Withdraw(*this);
-        else
-            Gfh_GANTRO_fn_impl::set_public(false);
-        throw;
+    funcidx_ = funcidx;
+    typeidx_ = typeidx;
+    set_static(is_static);
+    set_typeidx(typeidx);
+    is_public_ = is_public;
+    is_first_ = is_first;
+
+    // The host hears of the new name before the handle can be found: a hook must neither keep,
+    // call nor delete a handle that is still being made. It may delete the module, though.
+    LifeWatch const watch(module_);
+    if (!parent_) {
+        if (is_public_) {
+            // The host hears of the builtin that the handle may shadow; what its entry would
+            // drop from the caches goes now, and silently.
+            gdNotifyShadowedBuiltin(*dispatcher_, funcidx_);
+            dispatcher_->cache_invalidate(funcidx_, Gdispatcher::Silent);
+        }
+        dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Notify);
     }
+    if (watch.lost()) [[unlikely]]
+        RaiseUndefinedFunction(*dispatcher_, get_unicodefuncname(), false);
+    Enter(*this);
 }
 
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {

@@ -279,6 +279,22 @@ TEST_F(DeletingHookTest, AHandleMadeWhereOneWentWhileLeavingTheTableKeepsItsPlac
     EXPECT_EQ(lookup("disp"), newcomer);
 }
 
+TEST_F(HandleTest, AHandleCannotBeFoundWhileItIsBeingMade) {
+    module->add("G");
+    lookup("G");  // its cached handle is told of the new spelling
+    bool armed = true;
+    dispatcher().takeOwnershipOfPathNotification(new Rebinds([&] {
+        if (!armed) return;
+        Gfunction_handle* const found = lookup("g");
+        events.push_back(file_of(found));
+        if (!found->is_error()) delete found->as_gantro_fn();
+    }));
+    FakeFunction* const g = module->add("g");
+    armed = false;
+    EXPECT_THAT(events, ElementsAre("error"));
+    EXPECT_EQ(lookup("g"), g);
+}
+
 TEST_F(HandleTest, InheritedImportsComeFirstAndAreReadOncePerErasure) {
     struct Heir : FakeFunction {
         using FakeFunction::FakeFunction;
