@@ -3,9 +3,15 @@
 // A hook may add and remove modules and handles. Code that holds a pointer, an index or an
 // iterator into the dispatcher's lists across a hook notes a watch before it, and after it asks
 // the watch: nearly always nothing was deleted, and the pointer may be read at once.
+//
+// Both watches hear of the same deletions. A `DeletionWatch` costs nothing to make and serves
+// code that holds many pointers, at the price of a scan after a deletion, and is fooled by a
+// newcomer that takes a deleted one's address. A `LifeWatch` follows one handle or module
+// exactly, and serves one that is being changed or made, which no module may list yet.
 #pragma once
 
 #include <algorithm>
+#include <boost/core/noncopyable.hpp>
 #include <cstdint>
 
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -44,4 +50,30 @@ public:
 
 private:
     std::uint64_t start_;
+};
+
+/// Tells exactly whether one handle or module was destroyed while the watch stood, without ever
+/// reading it. Only the destructors of the library's handle and module bases report, and they do
+/// so on the thread that runs their dispatcher. Watches nest as the scopes that hold them.
+class LifeWatch : boost::noncopyable {
+public:
+    explicit LifeWatch(Gfh_GANTRO_fn const* function) noexcept
+        : LifeWatch(static_cast<void const*>(function)) {}
+    explicit LifeWatch(Glm_GANTRO_fn const* module) noexcept
+        : LifeWatch(static_cast<void const*>(module)) {}
+    ~LifeWatch();
+
+    bool lost() const noexcept { return lost_; }
+
+    /// Each handle's and each module's destructor calls this first. It counts as a deletion.
+    static void Destroying(Gfh_GANTRO_fn const* function) noexcept { Lose(function); }
+    static void Destroying(Glm_GANTRO_fn const* module) noexcept { Lose(module); }
+
+private:
+    explicit LifeWatch(void const* object) noexcept;
+    static void Lose(void const* object) noexcept;
+
+    void const* object_;
+    LifeWatch* outer_;
+    bool lost_ = false;
 };

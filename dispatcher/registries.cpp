@@ -25,6 +25,10 @@ void NotifyOfRebind(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* function) {
 
 }  // namespace
 
+void gdNotifyShadowedBuiltin(Gdispatcher const& dispatcher, int funcidx) {
+    NotifyOfRebind(dispatcher, FirstPlainBuiltin(RecordOf(dispatcher, funcidx)));
+}
+
 void Gdispatcher::add_Builtin(Gfh_GANTRO_fn* builtin, char16_t const* location) {
     FuncidxTuple& record = RecordOf(*this, builtin->get_funcidx());
     record.has_builtin = true;
@@ -35,16 +39,22 @@ void Gdispatcher::add_Builtin(Gfh_GANTRO_fn* builtin, char16_t const* location) 
 
 void Gdispatcher::erase_Builtin(int funcidx) { --RecordOf(*this, funcidx).builtin_count; }
 
+// The hook that hears of the change may delete the handle, which then has left the table itself.
+
 void Gdispatcher::add_Public(int funcidx, Gfh_GANTRO_fn* function) {
-    FuncidxTuple& record = RecordOf(*this, funcidx);
-    // The newcomer may shadow the builtin.
-    NotifyAndChange([&] { NotifyOfRebind(*this, FirstPlainBuiltin(record)); },
-                    [&] { record.AddPublic(function); });
+    LifeWatch const watch(function);
+    NotifyAndChange([&] { gdNotifyShadowedBuiltin(*this, funcidx); },
+                    [&] {
+                        if (!watch.lost()) RecordOf(*this, funcidx).AddPublic(function);
+                    });
 }
 
 void Gdispatcher::erase_Public(int funcidx, Gfh_GANTRO_fn* function) {
+    LifeWatch const watch(function);
     NotifyAndChange([&] { NotifyOfRebind(*this, function); },
-                    [&] { RecordOf(*this, funcidx).ErasePublic(function); });
+                    [&] {
+                        if (!watch.lost()) RecordOf(*this, funcidx).ErasePublic(function);
+                    });
 }
 
 bool Gdispatcher::is_builtin_funcidx(int funcidx) const {

@@ -5,12 +5,13 @@
 
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/host_errors.hpp"
 #include "dispatcher/lookup_errors.hpp"
 #include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
-#include "handles/module_watch.hpp"
+#include "handles/rebind_notice.hpp"
 #include "platform/errors/catalog.hpp"
 #include "platform/text/letter_case.hpp"
 #include "search/partial_path.hpp"
@@ -32,13 +33,24 @@ bool IsConstructorByName(Gfh_GANTRO_fn_impl const& function, int typeidx) {
                            gdUtf8ToUtf16(WithoutPackage(function.get_hfuncname())), policy) == 0;
 }
 
-/// Takes a function whose module went while it was being made out of the public table and out of
-/// the caches. The host is not told of it, since it never was whole.
-void Withdraw(Gfh_GANTRO_fn_impl& function) {
-    if (function.get_parent()) return;
-    Gdispatcher& dispatcher = *function.get_dispatcher();
-    if (function.is_public()) RecordOf(dispatcher, function.get_funcidx()).ErasePublic(&function);
-    dispatcher.clear_FuncidxTuple(function.get_funcidx(), Gdispatcher::Silent);
+/// Runs the steps in turn, and stops after one in which what the watch follows goes.
+template <class... Steps>
+void UntilLost(LifeWatch const& watch, Steps const&... steps) {
+    (void)((steps(), !watch.lost()) && ...);
+}
+
+/// Makes a handle that is whole findable, through its module and by its name. No hook is called.
+void Enter(Gfh_GANTRO_fn_impl& function) {
+    Glm_GANTRO_fn_impl& module = *function.get_LoadModule();
+    module.add_FunctionHandle(&function);
+    if (!function.is_public() || function.get_parent()) return;
+    try {
+        // Drops what lookups of the name found before, those of hooks meanwhile too.
+        RecordOf(*function.get_dispatcher(), function.get_funcidx()).AddPublic(&function);
+    } catch (...) {
+        module.erase_FunctionHandle(&function);  // no destructor will
+        throw;
+    }
 }
 
 }  // namespace
@@ -48,47 +60,65 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
                                        bool is_public, bool is_static, bool is_first, int priority)
     : priority_(priority), dispatcher_(dispatcher), module_(module), parent_(parent) {
     if (funcidx == 0) module_->get_aspects(funcidx, typeidx, is_public, is_static, is_first);
-    ModuleWatch const watch(module_);  // a hook that hears of this handle may delete it
-    try {
-        set_aspects(funcidx, typeidx, is_public, is_static, is_first);
-        if (watch.lost()) [[unlikely]]
-            RaiseUndefinedFunction(*dispatcher_, get_unicodefuncname(), false);
-        module_->add_FunctionHandle(this);
-    } catch (...) {
-        // No destructor will undo the registration.
-        if (watch.lost())
-            Withdraw(*this);
-        else
-            Gfh_GANTRO_fn_impl::set_public(false);
-        throw;
+    funcidx_ = funcidx;
+    typeidx_ = typeidx;
+    set_static(is_static);
+    set_typeidx(typeidx);
+    is_public_ = is_public;
+    is_first_ = is_first;
+
+    // The host hears of the new name before the handle can be found: a hook must neither keep,
+    // call nor delete a handle that is still being made. It may delete the module, though.
+    LifeWatch const watch(module_);
+    if (!parent_) {
+        if (is_public_) {
+            // The host hears of the builtin that the handle may shadow; what its entry would
+            // drop from the caches goes now, and silently.
+            gdNotifyShadowedBuiltin(*dispatcher_, funcidx_);
+            dispatcher_->cache_invalidate(funcidx_, Gdispatcher::Silent);
+        }
+        dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Notify);
     }
+    if (watch.lost()) [[unlikely]]
+        RaiseUndefinedFunction(*dispatcher_, get_unicodefuncname(), false);
+    Enter(*this);
 }
 
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
-    Gdispatcher::count_deletion();
+    LifeWatch::Destroying(this);
     if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Silent);
     // Out of reach before the host hears of it: its hook may delete the module, which must not
-    // delete this handle again, or look the name up. The module is not touched afterwards.
+    // delete this handle again, or look the name up. The module is not touched afterwards. A
+    // handle that is no longer public may still be listed, while the host hears that it leaves.
     module_->erase_FunctionHandle(this);
-    if (is_public_ && !parent_) RecordOf(*dispatcher_, funcidx_).ErasePublic(this);
+    if (!parent_) RecordOf(*dispatcher_, funcidx_).ErasePublic(this);
     RunTeardownStep(*dispatcher_, [this] { Gfh_GANTRO_fn_impl::set_public(false); });
     notify_clear_event_subscribers();
 }
 
 void Gfh_GANTRO_fn_impl::set_aspects(int funcidx, int typeidx, bool is_public, bool is_static,
                                      bool is_first) {
-    // Nothing may go on holding this handle under its former name.
-    if (!parent_ && funcidx_ != 0 && funcidx_ != funcidx)
-        dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Notify);
-    set_public(false);
-
-    funcidx_ = funcidx;
-    typeidx_ = typeidx;
-    set_static(is_static);
-    set_typeidx(typeidx);
-    set_public(is_public);
-    is_first_ = is_first;
-    if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx, Gdispatcher::Notify);
+    // A hook of the host that hears of a step may delete this handle: then nothing more is done.
+    LifeWatch const watch(this);
+    UntilLost(
+        watch,
+        [&] {
+            // Nothing may go on holding this handle under its former name.
+            if (!parent_ && funcidx_ != 0 && funcidx_ != funcidx)
+                dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Notify);
+        },
+        [&] { set_public(false); },
+        [&] {
+            funcidx_ = funcidx;
+            typeidx_ = typeidx;
+            set_static(is_static);
+            set_typeidx(typeidx);
+        },
+        [&] { set_public(is_public); },
+        [&] {
+            is_first_ = is_first;
+            if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx, Gdispatcher::Notify);
+        });
 }
 
 void Gfh_GANTRO_fn_impl::set_public(bool is_public) {

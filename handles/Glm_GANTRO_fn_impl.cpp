@@ -7,12 +7,12 @@
 #include <utility>
 
 #include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/host_errors.hpp"
 #include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/messages.hpp"
 #include "handles/closing_frame.hpp"
-#include "handles/module_watch.hpp"
 #include "platform/diagnostics/terminate.hpp"
 #include "platform/settings/interrupts.hpp"
 
@@ -61,7 +61,7 @@ Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* 
 
 Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
     tearing_down_ = true;
-    ModuleWatch::Destroying(this);
+    LifeWatch::Destroying(this);
     // Unlisted before any hook runs, so that no host takes it for a living module.
     dispatcher_->erase_LoadModule(this);
     while (!handles_.empty()) {

@@ -11,3 +11,7 @@ inline void gdNotifyRebind(Gdispatcher const& dispatcher, Gfh_GANTRO_fn& functio
     dispatcher.path_notification->function_rebind_notification(&function);
     if (watch.IsAlive(dispatcher, &function)) function.notify_rebind_event_subscribers();
 }
+
+/// Tells of the name's first builtin that is no method, which a newcomer to the name's public
+/// handles may shadow. In batched mode the host hears of it with the refresh instead.
+void gdNotifyShadowedBuiltin(Gdispatcher const& dispatcher, int funcidx);

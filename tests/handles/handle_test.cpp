@@ -1,6 +1,7 @@
 #include <boost/signals2/connection.hpp>
 #include <boost/signals2/slot.hpp>
 
+#include "dispatcher/FuncidxTuple.hpp"
 #include "tests/handles/fixture.hpp"
 
 namespace test {
@@ -197,6 +198,101 @@ TEST_F(HandleTest, AHandleThatTheHostDeletesWhenToldOfAChangeTellsNoMore) {
         EXPECT_THAT(events, ElementsAre("clear"));
         EXPECT_FALSE(is_listed(module));
     }
+}
+
+/// A host whose rebind hook deletes one module, once, and then runs `afterwards`.
+struct DeletingHookTest : HandleTest {
+    DeletingHookTest() {
+        dispatcher().takeOwnershipOfPathNotification(new Rebinds([this] {
+            if (Glm_GANTRO_fn_impl* const module = std::exchange(doomed, nullptr)) {
+                if (is_listed(module)) delete module;
+                afterwards();
+            }
+        }));
+    }
+
+    Gfh_GANTRO_fn* disp() { return dispatcher().getBuiltinByName(u"disp"); }
+
+    Glm_GANTRO_fn_impl* doomed = nullptr;
+    std::function<void()> afterwards = [this] { lookup("disp"); };
+};
+
+/// A function that is made where the last one was, as an allocator may do.
+struct Reborn : FakeFunction {
+    using FakeFunction::FakeFunction;
+    static void* operator new(std::size_t) { return &storage; }
+    static void operator delete(void*) {}
+
+    alignas(FakeFunction) static inline std::byte storage[sizeof(FakeFunction) + 64];
+};
+
+TEST_F(DeletingHookTest, AHandleThatGoesWhileItsAspectsChangeIsNeitherEnteredNorWritten) {
+    int const disp_index = index("disp");
+    int const other_index = index("other");
+    struct Change {
+        char const* what;
+        char const* name;
+        bool is_public;
+        std::function<void(FakeFunction&)> make;
+    };
+    Change const changes[] = {
+        {"made public", "disp", false, [](FakeFunction& h) { h.set_public(true); }},
+        {"withdrawn", "disp", true, [](FakeFunction& h) { h.set_public(false); }},
+        {"renamed to shadow", "other", false,
+         [&](FakeFunction& h) { h.set_aspects(disp_index, 0, true, false, true); }},
+        {"renamed away", "disp", true,
+         [&](FakeFunction& h) { h.set_aspects(other_index, 0, true, false, true); }},
+        {"renamed while cached", "other", true,
+         [&](FakeFunction& h) {
+             lookup("other");
+             h.set_aspects(disp_index, 0, false, false, true);
+         }},
+    };
+    for (auto const& [what, name, is_public, make] : changes) {
+        SCOPED_TRACE(what);
+        auto* const owner = new FakeModule(dispatcher(), u"/m/doomed.x");
+        FakeFunction* const function = owner->add(name, {}, {.is_public = is_public});
+        function->add_clear_event_subscriber(std::function<void()>(note("clear")));
+        events.clear();
+        doomed = owner;
+
+        make(*function);
+        EXPECT_THAT(events, ElementsAre("clear"));
+        EXPECT_EQ(doomed, nullptr);
+        EXPECT_THAT(RecordOf(dispatcher(), disp_index).publics, ElementsAre(disp()));
+        EXPECT_EQ(file_of(lookup("disp")), "builtin");
+        EXPECT_TRUE(lookup("other")->is_error());
+    }
+}
+
+TEST_F(DeletingHookTest, AHandleMadeWhereOneWentWhileLeavingTheTableKeepsItsPlace) {
+    static_assert(sizeof(Reborn) <= sizeof(Reborn::storage));
+    Reborn* newcomer = nullptr;
+    afterwards = [&] { newcomer = new Reborn(new FakeModule(dispatcher()), index("disp")); };
+    auto* const owner = new FakeModule(dispatcher(), u"/m/doomed.x");
+    Reborn* const going = new Reborn(owner, index("disp"));
+    EXPECT_EQ(lookup("disp"), going);
+
+    doomed = owner;
+    going->set_public(false);
+    ASSERT_EQ(static_cast<void*>(newcomer), static_cast<void*>(going));
+    EXPECT_EQ(lookup("disp"), newcomer);
+}
+
+TEST_F(HandleTest, AHandleCannotBeFoundWhileItIsBeingMade) {
+    module->add("G");
+    lookup("G");  // its cached handle is told of the new spelling
+    bool armed = true;
+    dispatcher().takeOwnershipOfPathNotification(new Rebinds([&] {
+        if (!armed) return;
+        Gfunction_handle* const found = lookup("g");
+        events.push_back(file_of(found));
+        if (!found->is_error()) delete found->as_gantro_fn();
+    }));
+    FakeFunction* const g = module->add("g");
+    armed = false;
+    EXPECT_THAT(events, ElementsAre("error"));
+    EXPECT_EQ(lookup("g"), g);
 }
 
 TEST_F(HandleTest, InheritedImportsComeFirstAndAreReadOncePerErasure) {

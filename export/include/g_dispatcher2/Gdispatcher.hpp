@@ -215,6 +215,8 @@ public:
     void erase_Builtin(int funcidx);
     /// Takes a builtin that is being destroyed off its folder's list.
     void erase_from_builtin_folder(Gfh_GANTRO_fn* builtin, char16_t const* location);
+    /// Both tell the host first. A handle that its hook deletes is neither entered nor removed,
+    /// since it has left the table itself.
     void add_Public(int funcidx, Gfh_GANTRO_fn* function);
     void erase_Public(int funcidx, Gfh_GANTRO_fn* function);
     bool isBuiltinOnPath(int funcidx) const;

@@ -17,7 +17,9 @@
 class BVG_EXPORT Gfh_GANTRO_fn_impl : public Gfh_GANTRO_fn {
 public:
     /// A handle with a parent is a local function. With function index 0 the module's get_aspects
-    /// supplies the index, the class and the three flags.
+    /// supplies the index, the class and the three flags. The host hears of the new name before
+    /// the handle can be found; should a hook delete the module meanwhile, the handle is not made
+    /// and the undefined-function error is raised.
     Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_impl* module, Gfh_GANTRO_fn* parent,
                        int funcidx, int typeidx, bool is_public, bool is_static, bool is_first,
                        int priority);
@@ -25,6 +27,8 @@ public:
     Gfh_GANTRO_fn_impl& operator=(Gfh_GANTRO_fn_impl const&) = delete;
     ~Gfh_GANTRO_fn_impl() override;
 
+    /// Should a hook that hears of the change delete the handle, the change ends there: the
+    /// handle's clear event has told of it, and nothing of it is kept.
     void set_aspects(int funcidx, int typeidx, bool is_public, bool is_static, bool is_first);
 
     Gfunction_handle* lookup() override { return this; }
