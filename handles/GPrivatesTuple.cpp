@@ -11,35 +11,6 @@
 
 using namespace Brennvik::PathManagement;
 
-namespace {
-
-/// Whether `function` is still among the handles of `module`, which may have gone too; neither is
-/// read unless the module is still listed.
-bool IsStillListed(Gdispatcher const& dispatcher, Glm_GANTRO_fn const* module,
-                   Gfh_GANTRO_fn const* function) {
-    auto const& modules = dispatcher.load_modules;
-    if (std::find(modules.begin(), modules.end(), module) == modules.end()) return false;
-    auto const& functions = module->get_FunctionHandles();
-    return std::find(functions.begin(), functions.end(), function) != functions.end();
-}
-
-/// Takes out of the candidates from `first` on those whose handle has gone; `modules` holds the
-/// module of each of them.
-void DropDeleted(Gdispatcher const& dispatcher, std::size_t first,
-                 std::vector<Glm_GANTRO_fn const*> const& modules,
-                 std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char16_t const*>& paths) {
-    std::size_t kept = first;
-    for (std::size_t i = first; i < handles.size(); ++i) {
-        if (!IsStillListed(dispatcher, modules[i - first], handles[i])) continue;
-        handles[kept] = handles[i];
-        paths[kept++] = paths[i];
-    }
-    handles.resize(kept);
-    paths.resize(kept);
-}
-
-}  // namespace
-
 GPrivatesTuple::GPrivatesTuple(Gdispatcher* dispatcher, char16_t const* hdir)
     : dispatcher_(dispatcher), hdir_(hdir) {
     dispatcher_->private_folders[hdir_] = this;
@@ -187,24 +158,14 @@ void GPrivatesTuple::get_privates(int funcidx, std::vector<Gfh_GANTRO_fn*>& hand
     if (!wants_all && !needs_fill() && !find(funcidx) && !is_postponed(funcidx)) return;
 
     std::u16string const name = wants_all ? u"" : dispatcher_->get_unicodefuncname(funcidx);
-    std::size_t const first = handles.size();
-    // The module of each handle that this call added, for as long as no module was made.
-    std::vector<Glm_GANTRO_fn const*> modules;
-    bool made_module = false;
+    // The host's code that making a module runs (its kind's factory, and the rebind notice that
+    // its new handle sends) may delete a handle found before; then the search starts again.
     gdCollectOnSteadyPath(*dispatcher_->pathctx, handles, paths, [&] {
-        modules.clear();
-        made_module = false;
         for (char16_t const* path : search(name, FilenameMatchingPolicy::CaseInsensitive)) {
-            // A file that has no module yet runs the host's code: its kind's factory, and the
-            // rebind notice that its new handle sends.
-            made_module = made_module || !dispatcher_->file_modules.contains(path);
             Gfh_GANTRO_fn* const function = dispatcher_->create_fh_GANTRO_fn(path);
             if (!function || (!wants_all && function->get_funcidx() != funcidx)) continue;
-            Glm_GANTRO_fn const* const module = function->get_LoadModule();
-            std::size_t const before = handles.size();
-            gdAddUniqueCandidate(handles, paths, function, module->get_hFullPath());
-            if (handles.size() != before) modules.push_back(module);
+            gdAddUniqueCandidate(handles, paths, function,
+                                 function->get_LoadModule()->get_hFullPath());
         }
     });
-    if (made_module) DropDeleted(*dispatcher_, first, modules, handles, paths);
 }
