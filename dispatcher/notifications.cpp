@@ -2,6 +2,7 @@
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/handle_watch.hpp"
 #include "dispatcher/invalidation.hpp"
+#include "handles/rebind_notice.hpp"
 
 void SendRefresh(Gdispatcher const& dispatcher, std::vector<int> funcidxs,
                  std::vector<int> typeidxs) {
@@ -31,17 +32,6 @@ void Gdispatcher::preUpdateCache(int funcidx, int typeidx) {
     }
 }
 
-namespace {
-
-/// Tells the host and the handle's subscribers, unless a hook deleted the handle before its turn.
-void NotifyRebind(Gdispatcher& dispatcher, Gfh_GANTRO_fn* function, DeletionWatch const& watch) {
-    if (!watch.IsAlive(dispatcher, function)) return;
-    dispatcher.path_notification->function_rebind_notification(function);
-    if (watch.IsAlive(dispatcher, function)) function->notify_rebind_event_subscribers();
-}
-
-}  // namespace
-
 void Gdispatcher::NotifyOfFunctionRebindForAllFunctions() {
     // From copies: a hook may add and remove modules and handles. What it adds has no turn.
     std::vector<Glm_GANTRO_fn*> const modules = load_modules;
@@ -51,7 +41,8 @@ void Gdispatcher::NotifyOfFunctionRebindForAllFunctions() {
         if (!watch.IsAlive(*this, module) || !module->is_loaded()) continue;
         handles.assign(module->get_FunctionHandles().begin(), module->get_FunctionHandles().end());
         for (Gfh_GANTRO_fn* const function : handles) {
-            if (function) NotifyRebind(*this, function, watch);
+            // A hook may have deleted it before its turn.
+            if (function && watch.IsAlive(*this, function)) gdNotifyRebind(*this, *function);
         }
     }
 }
