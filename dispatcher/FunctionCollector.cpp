@@ -63,14 +63,18 @@ void FunctionCollector::AddWithModulePath(Handles& handles, Paths& paths, Gfh_GA
 }
 
 void FunctionCollector::AddModulePaths(Handles const& handles, Paths& paths) {
+    // A handle that the run lost before its path was read is null.
     while (paths.size() < handles.size()) {
-        paths.push_back(handles[paths.size()]->get_LoadModule()->get_hFullPath());
+        Gfh_GANTRO_fn const* const function = handles[paths.size()];
+        paths.push_back(function ? function->get_LoadModule()->get_hFullPath()
+                                 : gdGoneCandidatePath);
     }
 }
 
 void FunctionCollector::AddFileCandidate(Handles& handles, Paths& paths, char16_t const* file,
                                          BaseFunctionChecker const& checker) {
     Gfh_GANTRO_fn* const function = dispatcher_->create_fh_GANTRO_fn(file);
+    gdHeldForRun const held(function);
     if (!function || checker.check(function)) gdAddUniqueCandidate(handles, paths, function, file);
 }
 

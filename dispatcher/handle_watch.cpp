@@ -2,24 +2,15 @@
 
 namespace {
 
-thread_local std::uint64_t deletions = 0;
-thread_local LifeWatch* innermost = nullptr;
+// The library is loaded with its host, never opened later, so its watches take the cheap model.
+__thread HeldWatch* innermost __attribute__((tls_model("initial-exec"))) = nullptr;
 
 }  // namespace
 
-std::uint64_t Gdispatcher::deletion_count() noexcept { return deletions; }
+HeldWatch::HeldWatch() noexcept : outer_(innermost) { innermost = this; }
 
-void Gdispatcher::count_deletion() noexcept { ++deletions; }
+HeldWatch::~HeldWatch() { innermost = outer_; }
 
-LifeWatch::LifeWatch(void const* object) noexcept : object_(object), outer_(innermost) {
-    innermost = this;
-}
-
-LifeWatch::~LifeWatch() { innermost = outer_; }
-
-void LifeWatch::Lose(void const* object) noexcept {
-    Gdispatcher::count_deletion();
-    for (LifeWatch* watch = innermost; watch; watch = watch->outer_) {
-        if (watch->object_ == object) watch->lost_ = true;
-    }
+void HeldWatch::Tell(void const* object) noexcept {
+    for (HeldWatch* watch = innermost; watch; watch = watch->outer_) watch->Losing(object);
 }

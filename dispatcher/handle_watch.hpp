@@ -1,79 +1,106 @@
-// Knowing, after a call into the host, whether a handle or module held across it may have gone.
+// Knowing, after a call into the host, whether a handle or module held across it has gone.
 //
-// A hook may add and remove modules and handles. Code that holds a pointer, an index or an
-// iterator into the dispatcher's lists across a hook notes a watch before it, and after it asks
-// the watch: nearly always nothing was deleted, and the pointer may be read at once.
-//
-// Both watches hear of the same deletions. A `DeletionWatch` costs nothing to make and serves
-// code that holds many pointers, at the price of a scan after a deletion, and is fooled by a
-// newcomer that takes a deleted one's address. A `LifeWatch` follows one handle or module
-// exactly, and serves one that is being changed or made, which no module may list yet.
+// A hook may add and remove modules and handles, its own among them. Code that holds handles or
+// modules across a hook keeps a watch for as long as it holds them. The destructors of the
+// library's handle and module bases tell every watch on their thread before the object is torn
+// down, and each watch keeps what it holds: it forgets the object if it holds it, and ignores it
+// otherwise. So an object that the step never held disturbs nothing, and a newcomer that takes a
+// freed object's address is never taken for what was there.
 #pragma once
 
-#include <algorithm>
 #include <boost/core/noncopyable.hpp>
-#include <cstdint>
+#include <concepts>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
-#include "g_dispatcher2/Gdispatcher.hpp"
+#include "platform/export.hpp"
 
-/// Whether the handle is one of a living module of the dispatcher. It looks through every module
-/// and never reads the handle, so it is slow, and safe for a pointer to freed memory.
-inline bool gdIsLiveHandle(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) {
-    return std::ranges::any_of(dispatcher.load_modules, [&](Glm_GANTRO_fn const* module) {
-        auto const& handles = module->get_FunctionHandles();
-        return std::ranges::find(handles, function) != handles.end();
-    });
-}
+class Gfh_GANTRO_fn;
+class Glm_GANTRO_fn;
 
-/// The same for a module.
-inline bool gdIsLiveModule(Gdispatcher const& dispatcher, Glm_GANTRO_fn const* module) {
-    return std::ranges::find(dispatcher.load_modules, module) != dispatcher.load_modules.end();
-}
+/// How often work that holds handles starts again because a hook deleted one of them, before it
+/// answers from what still lives. Only a host that deletes a held handle on every call reaches it.
+constexpr unsigned kMaxRestartsAfterLoss = 16;
 
-/// Notes the deletions made so far on this thread. Cheap to make and to ask; only `IsAlive` after
-/// a deletion looks through the modules.
-class DeletionWatch {
+/// The two kinds of object that the watches hear of, by the address of their base.
+template <class T>
+concept gdWatchable = std::same_as<std::remove_const_t<T>, Gfh_GANTRO_fn> ||
+    std::same_as<std::remove_const_t<T>, Glm_GANTRO_fn>;
+
+/// One watch in its thread's chain. Watches nest as the scopes that hold them. Exported for the
+/// tests that build the collections from their sources.
+class BVG_EXPORT HeldWatch : boost::noncopyable {
 public:
-    DeletionWatch() noexcept : start_(Gdispatcher::deletion_count()) {}
+    /// Each handle's and each module's destructor calls this first, on its dispatcher's thread.
+    static void Destroying(Gfh_GANTRO_fn const* function) noexcept { Tell(function); }
+    static void Destroying(Glm_GANTRO_fn const* module) noexcept { Tell(module); }
 
-    /// Whether a handle or module was deleted since the watch was made or restarted.
-    bool SawDeletion() const noexcept { return Gdispatcher::deletion_count() != start_; }
-    void Restart() noexcept { start_ = Gdispatcher::deletion_count(); }
+protected:
+    HeldWatch() noexcept;
+    ~HeldWatch();
 
-    /// Whether a handle that lived when the watch began may still be read. A null one may.
-    bool IsAlive(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) const {
-        return !function || !SawDeletion() || gdIsLiveHandle(dispatcher, function);
-    }
-    bool IsAlive(Gdispatcher const& dispatcher, Glm_GANTRO_fn const* module) const {
-        return !SawDeletion() || gdIsLiveModule(dispatcher, module);
-    }
+    /// Hears that `object` is going. It must not read the object, nor throw.
+    virtual void Losing(void const* object) noexcept = 0;
 
 private:
-    std::uint64_t start_;
+    static void Tell(void const* object) noexcept;
+
+    HeldWatch* outer_;
 };
 
-/// Tells exactly whether one handle or module was destroyed while the watch stood, without ever
-/// reading it. Only the destructors of the library's handle and module bases report, and they do
-/// so on the thread that runs their dispatcher. Watches nest as the scopes that hold them.
-class LifeWatch : boost::noncopyable {
+/// Follows one handle or module.
+class LifeWatch final : public HeldWatch {
 public:
-    explicit LifeWatch(Gfh_GANTRO_fn const* function) noexcept
-        : LifeWatch(static_cast<void const*>(function)) {}
-    explicit LifeWatch(Glm_GANTRO_fn const* module) noexcept
-        : LifeWatch(static_cast<void const*>(module)) {}
-    ~LifeWatch();
+    explicit LifeWatch(Gfh_GANTRO_fn const* function) noexcept : object_(function) {}
+    explicit LifeWatch(Glm_GANTRO_fn const* module) noexcept : object_(module) {}
 
     bool lost() const noexcept { return lost_; }
 
-    /// Each handle's and each module's destructor calls this first. It counts as a deletion.
-    static void Destroying(Gfh_GANTRO_fn const* function) noexcept { Lose(function); }
-    static void Destroying(Glm_GANTRO_fn const* module) noexcept { Lose(module); }
-
 private:
-    explicit LifeWatch(void const* object) noexcept;
-    static void Lose(void const* object) noexcept;
+    void Losing(void const* object) noexcept override { lost_ |= object == object_; }
 
     void const* object_;
-    LifeWatch* outer_;
+    bool lost_ = false;
+};
+
+/// Sets the held pointer to null when its object goes, and answers whether it did.
+template <gdWatchable T>
+bool gdForgetIfGone(T*& held, void const* gone) noexcept {
+    if (held == nullptr || static_cast<void const*>(held) != gone) return false;
+    held = nullptr;
+    return true;
+}
+
+/// Hands each object that goes to `forget`, which says whether the step held it. Made with a
+/// lambda that forgets the step's own pointers; `lost` tells whether any of them went.
+template <class Forget>
+class WatchOver final : public HeldWatch {
+public:
+    explicit WatchOver(Forget forget) noexcept : forget_(std::move(forget)) {}
+
+    bool lost() const noexcept { return lost_; }
+
+private:
+    void Losing(void const* object) noexcept override { lost_ |= forget_(object); }
+
+    Forget forget_;
+    bool lost_ = false;
+};
+
+/// Sets to null each entry of a list of copies whose object goes while the watch stands.
+template <gdWatchable T>
+class ListWatch final : public HeldWatch {
+public:
+    explicit ListWatch(std::vector<T*>& list) noexcept : list_(list) {}
+
+    bool lost() const noexcept { return lost_; }
+
+private:
+    void Losing(void const* object) noexcept override {
+        for (T*& entry : list_) lost_ |= gdForgetIfGone(entry, object);
+    }
+
+    std::vector<T*>& list_;
     bool lost_ = false;
 };

@@ -73,17 +73,6 @@ int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn const& caller, int
     return packages.empty() ? funcidx : dispatcher.remap_import_funcidx(funcidx, packages);
 }
 
-/// A library that thread-pool mode refuses is an error only if nothing else answers the name.
-void SearchPath(Gdispatcher& dispatcher, int funcidx, Candidates& found, ErrorRaiser& raiser) {
-    using Refusal =
-        velmar::core::except::Exception<GANTRO::gtasks::constraints::NonConcurrentLibrary>;
-    try {
-        RecordLookupCandidate(dispatcher, dispatcher.helper_for_lookup_T(funcidx), funcidx, found);
-    } catch (Refusal const&) {
-        raiser = DisallowedClassRaiser(dispatcher.get_hfuncname(funcidx));
-    }
-}
-
 Gfh_error* Fail(Gdispatcher const& dispatcher, int funcidx, ErrorRaiser raiser) {
     Gfh_error* const error = dispatcher.get_fh_error(funcidx);
     error->set_raiser(std::move(raiser));
@@ -101,29 +90,62 @@ Gfunction_handle* AnswerCaseMismatch(Gdispatcher& dispatcher, int funcidx, int n
     return error;
 }
 
-/// Class methods, then the search path. Answers false when a hook deleted a handle or module
-/// meanwhile, which may be a candidate found, or one whose place a new handle took.
-bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key,
-                          Candidates& found, ErrorRaiser& raiser, Strategy strategy) {
-    DeletionWatch const watch;
-    Gfh_GANTRO_fn* const method = dispatcher.object_system->FindMethod(funcidx, key, raiser);
-    RecordLookupCandidate(dispatcher, method, funcidx, found);
-    if (!found.exact && strategy != Strategy::ThrowNoPathSearch)
-        SearchPath(dispatcher, funcidx, found, raiser);
-    return !watch.SawDeletion();
+/// Records the candidate that `weighed` holds unless a hook deletes it while its letter case is
+/// weighed; the watch of the search then sets `weighed` to null.
+void WeighLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& weighed, int funcidx,
+                          Candidates& found) {
+    Gfh_GANTRO_fn* const candidate = weighed;
+    if (!candidate) return;
+    bool const exact = dispatcher.GetBestCaseMatch(candidate, funcidx) == candidate;
+    if (!weighed) return;
+    if (exact) {
+        found.exact = candidate;
+    } else if (!found.inexact) {
+        found.inexact = candidate;
+    }
 }
 
-/// What follows a miss in the dispatch cache. What a hook deleted is searched for again.
-[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
-                                                   GArgumentTypeIndexes key, Candidates found,
-                                                   Strategy strategy) {
-    ErrorRaiser raiser;
-    for (Candidates from_scope = found;; found = from_scope) {
-        raiser = nullptr;
-        if (SearchMethodsAndPath(dispatcher, funcidx, key, found, raiser, strategy)) break;
-        if (from_scope.inexact && !gdIsLiveHandle(dispatcher, from_scope.inexact)) {
-            from_scope.inexact = nullptr;
+/// Class methods, then the search path. Answers false when a hook deleted a handle that the search
+/// held, which is then null in `found`: what it had found, or what it was weighing.
+bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key,
+                          Candidates& found, ErrorRaiser& raiser, Strategy strategy) {
+    Gfh_GANTRO_fn* weighed = nullptr;
+    WatchOver const watch([&](void const* gone) noexcept {
+        bool held = gdForgetIfGone(found.exact, gone);
+        held |= gdForgetIfGone(found.inexact, gone);
+        held |= gdForgetIfGone(weighed, gone);
+        return held;
+    });
+    weighed = dispatcher.object_system->FindMethod(funcidx, key, raiser);
+    WeighLookupCandidate(dispatcher, weighed, funcidx, found);
+    if (!found.exact && strategy != Strategy::ThrowNoPathSearch) {
+        using Refusal =
+            velmar::core::except::Exception<GANTRO::gtasks::constraints::NonConcurrentLibrary>;
+        try {
+            weighed = dispatcher.helper_for_lookup_T(funcidx);
+            WeighLookupCandidate(dispatcher, weighed, funcidx, found);
+        } catch (Refusal const&) {
+            // A library that thread-pool mode refuses is an error only if nothing else answers.
+            raiser = DisallowedClassRaiser(dispatcher.get_hfuncname(funcidx));
         }
+    }
+    return !watch.lost();
+}
+
+/// What follows a miss in the dispatch cache. What a hook deleted is searched for again; after
+/// `kMaxRestartsAfterLoss` searches that lost what they held, the next answers with what lives.
+[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
+                                                   GArgumentTypeIndexes key,
+                                                   Gfh_GANTRO_fn* from_scope, Strategy strategy) {
+    Candidates found;
+    ErrorRaiser raiser;
+    for (unsigned losses = 0;; ++losses) {
+        found = {nullptr, from_scope};
+        raiser = nullptr;
+        LifeWatch const scope_watch(from_scope);
+        if (SearchMethodsAndPath(dispatcher, funcidx, key, found, raiser, strategy)) break;
+        if (scope_watch.lost()) from_scope = nullptr;
+        if (losses == kMaxRestartsAfterLoss) break;
     }
 
     if (found.exact) {
@@ -135,16 +157,38 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
                 raiser ? std::move(raiser) : UndefinedFunctionRaiser(dispatcher, nin == 0));
 }
 
-/// The class system that weighs the arguments may delete the caller's wrong-case function.
+/// The key of the arguments, and the caller's wrong-case function unless the class system that
+/// weighs the arguments deleted it.
+struct KeyAndCandidate {
+    GArgumentTypeIndexes key;
+    Gfh_GANTRO_fn* inexact;
+};
+
 template <class Argument>
-[[gnu::noinline]] GArgumentTypeIndexes KeyKeepingCandidate(Gdispatcher& dispatcher, int funcidx,
-                                                           int nin, Argument* arguments,
-                                                           Candidates& found) {
-    DeletionWatch const watch;
+[[gnu::noinline]] KeyAndCandidate KeyKeepingCandidate(Gdispatcher& dispatcher, int funcidx, int nin,
+                                                      Argument* arguments, Gfh_GANTRO_fn* inexact) {
+    LifeWatch const watch(inexact);
     GArgumentTypeIndexes const key =
         CreateGArgumentTypeIndexes(funcidx, nin, arguments, *dispatcher.object_system, dispatcher);
-    if (!watch.IsAlive(dispatcher, found.inexact)) found.inexact = nullptr;
-    return key;
+    return {key, watch.lost() ? nullptr : inexact};
+}
+
+/// Logs the usage of a function that the lookup answered. The host's stack or usage service may
+/// delete it; then the name is asked of `road` again.
+template <class Road>
+[[gnu::cold, gnu::noinline]] Gfunction_handle* LogUsage(Gdispatcher& dispatcher,
+                                                        Gfh_GANTRO_fn* caller,
+                                                        Gfunction_handle* answer,
+                                                        Gfh_GANTRO_fn* callee, Road const& road) {
+    LifeWatch const watch(callee);
+    bool const suppressed = dispatcher.execution_stack->SuppressesUsageLogging();
+    if (watch.lost()) return road();
+    if (suppressed) return answer;
+    bool const from_scope =
+        caller == dispatcher.base_function || caller == dispatcher.empty_context_function;
+    bool const logged =
+        logFunctionUsageMaybe(caller, callee, dispatcher.usage_logging_mode, from_scope);
+    return logged ? answer : road();
 }
 
 int ClassIndexOf(int class_id) { return class_id; }
@@ -177,16 +221,18 @@ Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn* caller, int funcidx, int 
     if (caller) funcidx = SearchCallersScope(*this, *caller, funcidx, found);
     if (found.exact) return found.exact;
 
-    GArgumentTypeIndexes const key =
-        found.inexact ? KeyKeepingCandidate(*this, funcidx, nin, arguments, found)
-                      : CreateGArgumentTypeIndexes(funcidx, nin, arguments, *object_system, *this);
+    auto const [key, inexact] =
+        found.inexact ? KeyKeepingCandidate(*this, funcidx, nin, arguments, found.inexact)
+                      : KeyAndCandidate{CreateGArgumentTypeIndexes(funcidx, nin, arguments,
+                                                                   *object_system, *this),
+                                        nullptr};
     FuncidxTuple const& record = RecordOf(*this, funcidx);
     if (record.is_volatile) [[unlikely]] {
         cache_invalidate(funcidx, Silent);
     } else if (Gfh_GANTRO_fn* cached = record.CachedHandle(key)) [[likely]] {
         return cached;
     }
-    return SearchAndCache(*this, funcidx, nin, key, found, strategy);
+    return SearchAndCache(*this, funcidx, nin, key, inexact, strategy);
 }
 
 template <class Argument>
@@ -203,13 +249,7 @@ Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int 
 
     Gfh_GANTRO_fn* const callee = answer->as_gantro_fn();
     if (!callee || callee->isRUVOProcessed()) return answer;
-    // The host's stack or usage service may delete it; then the name is looked up again.
-    DeletionWatch const watch;
-    bool const suppressed = execution_stack->SuppressesUsageLogging();
-    if (watch.SawDeletion()) return road();
-    if (suppressed) return answer;
-    bool const from_scope = caller == base_function || caller == empty_context_function;
-    return logFunctionUsageMaybe(caller, callee, usage_logging_mode, from_scope) ? answer : road();
+    return LogUsage(*this, caller, answer, callee, road);
 }
 
 [[gnu::flatten]] Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,

@@ -37,10 +37,7 @@ void Sweep(Modules const& modules, Builtins builtins) {
 
 void Gdispatcher::add_LoadModules(Glm_GANTRO_fn* module) { load_modules.push_back(module); }
 
-void Gdispatcher::erase_LoadModule(Glm_GANTRO_fn* module) {
-    count_deletion();
-    EraseLast(load_modules, module);
-}
+void Gdispatcher::erase_LoadModule(Glm_GANTRO_fn* module) { EraseLast(load_modules, module); }
 
 void Gdispatcher::cleanupNonBuiltinFcns() { Sweep(load_modules, Builtins::Keep); }
 

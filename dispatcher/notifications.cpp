@@ -34,15 +34,16 @@ void Gdispatcher::preUpdateCache(int funcidx, int typeidx) {
 
 void Gdispatcher::NotifyOfFunctionRebindForAllFunctions() {
     // From copies: a hook may add and remove modules and handles. What it adds has no turn.
-    std::vector<Glm_GANTRO_fn*> const modules = load_modules;
-    DeletionWatch const watch;
+    // What a hook deletes before its turn is null in them.
+    std::vector<Glm_GANTRO_fn*> modules = load_modules;
     std::vector<Gfh_GANTRO_fn*> handles;
-    for (Glm_GANTRO_fn* const module : modules) {
-        if (!watch.IsAlive(*this, module) || !module->is_loaded()) continue;
+    ListWatch const module_watch(modules);
+    ListWatch const handle_watch(handles);
+    for (Glm_GANTRO_fn* const& module : modules) {
+        if (!module || !module->is_loaded()) continue;
         handles.assign(module->get_FunctionHandles().begin(), module->get_FunctionHandles().end());
-        for (Gfh_GANTRO_fn* const function : handles) {
-            // A hook may have deleted it before its turn.
-            if (function && watch.IsAlive(*this, function)) gdNotifyRebind(*this, *function);
+        for (Gfh_GANTRO_fn* const& function : handles) {
+            if (function) gdNotifyRebind(*this, *function);
         }
     }
 }

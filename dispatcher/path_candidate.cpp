@@ -22,28 +22,30 @@ Gfh_GANTRO_fn* Gdispatcher::helper_for_lookup_T(int funcidx) {
 
 namespace {
 
-/// The first candidate of the name's letter case, else the first at all; none when the test of
-/// letter case, which may call a file kind, deleted a handle or module meanwhile.
+/// The first candidate of the name's letter case, else the first at all. The test of letter case
+/// may call a file kind, which may delete candidates: then none, unless `last`, which passes over
+/// what went.
 std::optional<Gfh_GANTRO_fn*> ChooseBestCase(Gdispatcher& dispatcher,
-                                             FunctionCollector::Handles const& handles,
-                                             int funcidx) {
-    DeletionWatch const watch;
-    Gfh_GANTRO_fn* first = nullptr;
-    for (Gfh_GANTRO_fn* const function : handles) {
-        if (!function) continue;
-        bool const exact = dispatcher.GetBestCaseMatch(function, funcidx) == function;
-        if (watch.SawDeletion()) return std::nullopt;
-        if (exact) return function;
-        if (!first) first = function;
+                                             FunctionCollector::Handles& handles, int funcidx,
+                                             bool last) {
+    ListWatch const watch(handles);
+    for (Gfh_GANTRO_fn* const& function : handles) {
+        Gfh_GANTRO_fn* const candidate = function;
+        if (!candidate) continue;
+        bool const exact = dispatcher.GetBestCaseMatch(candidate, funcidx) == candidate;
+        if (watch.lost() && !last) return std::nullopt;
+        if (function && exact) return function;
     }
-    return first;
+    // None is of the name's letter case; what went is null.
+    auto const first = std::ranges::find_if(handles, [](auto const* function) { return function; });
+    return first == handles.end() ? nullptr : *first;
 }
 
 }  // namespace
 
 Gfh_GANTRO_fn* Gdispatcher::build_singleton(int funcidx, std::shared_ptr<IPath const> path) {
     using Policy = FunctionCollector::Policy;
-    for (;; path = GetCurrentPath()) {
+    for (unsigned losses = 0;; ++losses, path = GetCurrentPath()) {
         FunctionCollector::Handles handles;
         FunctionCollector::Paths paths;
         FunctionCollector exact_case(this, std::move(path), funcidx, Policy::CaseSensitive);
@@ -52,7 +54,8 @@ Gfh_GANTRO_fn* Gdispatcher::build_singleton(int funcidx, std::shared_ptr<IPath c
             FunctionCollector(this, exact_case.path(), funcidx, Policy::CaseInsensitive)
                 .Collect(handles, paths);
         }
-        if (auto const chosen = ChooseBestCase(*this, handles, funcidx)) return *chosen;
+        bool const last = losses == kMaxRestartsAfterLoss;
+        if (auto const chosen = ChooseBestCase(*this, handles, funcidx, last)) return *chosen;
     }
 }
 

@@ -36,6 +36,8 @@ std::u16string ApplyExactImports(std::u16string const& name, Gfh_GANTRO_fn const
     return name;
 }
 
+}  // namespace
+
 class Resolver : public IResolver, private boost::noncopyable {
 public:
     Resolver(searchspace::ISearchSpace const& search_space, IComponentRegistry const& registry,
@@ -68,6 +70,8 @@ private:
         Gfh_GANTRO_fn const* caller;
         ClassIds class_ids;
         std::shared_ptr<ISearchableComponent const> component;
+        /// Set when a hook deletes a function that a visitor of the call had found.
+        bool* lost;
     };
 
     template <class Event>
@@ -76,9 +80,11 @@ private:
             [this](Event const&) { table_.NotifyOfFunctionRebindForAllFunctions(); });
     }
 
-    /// False when a hook deleted a handle or module meanwhile, which may be one that was found.
+    /// False when a hook deleted a function that the search had found, unless `last`: then it
+    /// answers with what lives.
     bool TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
-                    ClassIds const& class_ids, ErrorRaiser& raiser, Gfh_GANTRO_fn*& function) const;
+                    ClassIds const& class_ids, ErrorRaiser& raiser, Gfh_GANTRO_fn*& function,
+                    bool last) const;
     std::shared_ptr<ISearchableComponent const> ComponentOf(Gfh_GANTRO_fn const* caller) const;
     Gfh_GANTRO_fn* ResolveInContext(std::u16string const& name, CallSite const& site,
                                     ErrorRaiser& raiser) const;
@@ -100,27 +106,34 @@ Gfh_GANTRO_fn* Resolver::Resolve(std::u16string const& name, Gfh_GANTRO_fn const
                                  ClassIds const& class_ids, ErrorRaiser& raiser) const {
     // What a hook deleted is searched for again, as a collection starts again after a path change.
     Gfh_GANTRO_fn* function = nullptr;
-    while (!TryResolve(name, caller, class_ids, raiser, function)) {
+    for (unsigned losses = 0;; ++losses) {
+        bool const last = losses == kMaxRestartsAfterLoss;
+        if (TryResolve(name, caller, class_ids, raiser, function, last)) return function;
     }
-    return function;
 }
 
 bool Resolver::TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
-                          ClassIds const& class_ids, ErrorRaiser& raiser,
-                          Gfh_GANTRO_fn*& function) const {
-    DeletionWatch const watch;
+                          ClassIds const& class_ids, ErrorRaiser& raiser, Gfh_GANTRO_fn*& function,
+                          bool last) const {
+    bool lost = false;
     raiser = nullptr;
     function = nullptr;
-    CallSite const site{caller, class_ids, ComponentOf(caller)};
+    CallSite const site{caller, class_ids, ComponentOf(caller), &lost};
     std::u16string const imported_name = caller ? ApplyExactImports(name, *caller) : name;
     try {
         function = ResolveInContext(imported_name, site, raiser);
         if (!function) function = ResolveWildcardImports(name, site);
-        if (function) return !watch.SawDeletion();
+        if (lost && !last) return false;
+        if (function) return true;
         if (!raiser) raiser = UndefinedFunctionRaiser(table_, /*no_arguments=*/true);
     } catch (MultipleSymbolDefinitionsFound const& conflict) {
-        if (watch.SawDeletion()) return false;
-        raiser = ConflictRaiser(conflict.GetDuplicateSymbols());
+        if (lost && !last) return false;
+        // What went is null among the duplicates.
+        std::vector<Gfh_GANTRO_fn*> duplicates = conflict.GetDuplicateSymbols();
+        std::erase(duplicates, nullptr);
+        if (duplicates.size() == 1) function = duplicates.front();
+        raiser = duplicates.empty() ? UndefinedFunctionRaiser(table_, /*no_arguments=*/true)
+                                    : ConflictRaiser(duplicates);
     } catch (GantroComponents::ComponentDependencyNotRegistered const& missing) {
         raiser = DependencyRaiser(missing);
     }
@@ -137,10 +150,16 @@ std::shared_ptr<ISearchableComponent const> Resolver::ComponentOf(
 Gfh_GANTRO_fn* Resolver::ResolveInContext(std::u16string const& name, CallSite const& site,
                                           ErrorRaiser& raiser) const {
     auto const visitor = CreateVisitor(name);
+    // A function that the visitor found is held until the search answers.
+    ListWatch const watch(visitor->results_);
+    auto const result = [&] {
+        *site.lost |= watch.lost();
+        return visitor->GetResult();
+    };
     auto const search_component = [&](auto visit_scope) -> Gfh_GANTRO_fn* {
         if (!site.component) return nullptr;
         std::invoke(visit_scope, *site.component, *visitor);
-        return visitor->GetResult();
+        return result();
     };
 
     if (site.caller && name.find(u'.') == std::u16string::npos) {
@@ -153,7 +172,7 @@ Gfh_GANTRO_fn* Resolver::ResolveInContext(std::u16string const& name, CallSite c
     if (!site.component || site.component->GetSearchPolicy().IncludesSearchSpace()) {
         search_space_.Visit(*visitor);
     }
-    if (auto* function = visitor->GetResult()) return function;
+    if (auto* function = result()) return function;
     return table_.getBuiltinByName(name);
 }
 
@@ -179,8 +198,6 @@ Gfh_GANTRO_fn* Resolver::FindClassMethodByArgumentTypes(std::u16string const& na
         name, CheckedSizeToInt(class_ids.size()), class_ids.begin(), object_system_, table_);
     return object_system_.FindMethodByName(name, key, raiser);
 }
-
-}  // namespace
 
 boost::optional<GantroComponents::ComponentRangeIdentifier> GetClaimingComponent(
     Gfh_GANTRO_fn const& function, IComponentRegistry const& registry) {

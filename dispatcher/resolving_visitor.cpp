@@ -65,9 +65,12 @@ int FunctionHandleResolvingVisitor::SearchInPathContext() {
         dispatcher->cache_invalidate(funcidx, Gdispatcher::Silent);
     }
     Gfh_GANTRO_fn* const candidate = dispatcher->helper_for_lookup_T(funcidx);
-    bool const is_exact =
-        candidate && dispatcher->GetBestCaseMatch(candidate, funcidx) == candidate;
-    return is_exact && AddFunctionToResultsIfNotNull(candidate);
+    if (!candidate) return 0;
+    // Held among the results while its letter case is weighed, which may call its file kind.
+    results_.push_back(candidate);
+    if (dispatcher->GetBestCaseMatch(candidate, funcidx) == candidate) return 1;
+    results_.pop_back();
+    return 0;
 }
 
 bool FunctionHandleResolvingVisitor::AddFunctionToResultsIfNotNull(Gfh_GANTRO_fn* function) {

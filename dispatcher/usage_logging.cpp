@@ -20,12 +20,11 @@ velmar::core::log::Logger const usage_logger("ruvo_dispatcher");
 /// Known to the host's logging by its name; it receives no lines.
 velmar::core::log::Logger const ruvo_logger("ruvo");
 
-/// Answers false when the host's usage service deleted a handle or module meanwhile, which may be
-/// the function; it is not read again then.
+/// Answers false when the host's usage service deleted the function, which is not read again then.
 [[gnu::cold, gnu::noinline]] bool Record(Gfh_GANTRO_fn& callee) {
-    DeletionWatch const watch;
+    LifeWatch const watch(&callee);
     ruvo::logFunctionUsage(callee.getRUVOFullName(nullptr));
-    if (watch.SawDeletion()) return false;
+    if (watch.lost()) return false;
     callee.setRUVOProcessed(true);
     return true;
 }

@@ -153,6 +153,7 @@ void FunctionCollector::AddProducedCandidates(Handles& handles, Paths& paths) {
 
     for (auto const& produce : producers) {
         Gfh_GANTRO_fn* const function = produce();
+        gdHeldForRun const held(function);
         if (function && MatchesRequest(extension_, function)) {
             AddWithModulePath(handles, paths, function);
         }
@@ -162,6 +163,7 @@ void FunctionCollector::AddProducedCandidates(Handles& handles, Paths& paths) {
 Gfh_GANTRO_fn* FunctionCollector::FindClassSystemCandidate() {
     if (request_index_ == 0 || funcidx_ == 0) return nullptr;
     Gfh_GANTRO_fn* const function = object_system_->FindFunctionForFuncidx(QualifiedIndex());
+    gdHeldForRun const held(function);
     if (function &&
         (function->get_funcidx() == request_index_ || MatchesRequest(extension_, function))) {
         return function;

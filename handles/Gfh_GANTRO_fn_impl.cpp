@@ -85,7 +85,7 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
 }
 
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
-    LifeWatch::Destroying(this);
+    HeldWatch::Destroying(this);
     if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Silent);
     // Out of reach before the host hears of it: its hook may delete the module, which must not
     // delete this handle again, or look the name up. The module is not touched afterwards. A

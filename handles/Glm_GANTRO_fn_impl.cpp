@@ -61,7 +61,7 @@ Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* 
 
 Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
     tearing_down_ = true;
-    LifeWatch::Destroying(this);
+    HeldWatch::Destroying(this);
     // Unlisted before any hook runs, so that no host takes it for a living module.
     dispatcher_->erase_LoadModule(this);
     while (!handles_.empty()) {

@@ -7,9 +7,9 @@
 /// Tells the host, and then the handle's own subscribers. The host's hook may delete the handle,
 /// whose subscribers have then heard that it went.
 inline void gdNotifyRebind(Gdispatcher const& dispatcher, Gfh_GANTRO_fn& function) {
-    DeletionWatch const watch;
+    LifeWatch const watch(&function);
     dispatcher.path_notification->function_rebind_notification(&function);
-    if (watch.IsAlive(dispatcher, &function)) function.notify_rebind_event_subscribers();
+    if (!watch.lost()) function.notify_rebind_event_subscribers();
 }
 
 /// Tells of the name's first builtin that is no method, which a newcomer to the name's public

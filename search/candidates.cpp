@@ -5,7 +5,7 @@
 
 namespace {
 
-thread_local gdCollectionRun const* innermost_run = nullptr;
+__thread gdCollectionRun* innermost_run __attribute__((tls_model("initial-exec"))) = nullptr;
 
 bool IsSamePath(char16_t const* a, char16_t const* b) {
     return a == b || (a && b && std::u16string_view(a) == b);
@@ -24,8 +24,36 @@ void gdAddUniqueCandidate(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char
     handles.push_back(handle);
 }
 
-gdCollectionRun::gdCollectionRun() noexcept : outer_(innermost_run) { innermost_run = this; }
+char16_t const gdGoneCandidatePath[] = u"";
+
+void gdDropGoneCandidates(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char16_t const*>& paths,
+                          std::size_t first) {
+    std::size_t kept = first;
+    for (std::size_t i = first; i < handles.size(); ++i) {
+        if (i < paths.size() && paths[i] == gdGoneCandidatePath) continue;
+        handles[kept] = handles[i];
+        if (i < paths.size()) paths[kept] = paths[i];
+        ++kept;
+    }
+    handles.resize(kept);
+    paths.resize(std::min(paths.size(), kept));
+}
+
+gdCollectionRun::gdCollectionRun(std::vector<Gfh_GANTRO_fn*>& handles,
+                                 std::vector<char16_t const*>& paths, std::size_t first,
+                                 bool last) noexcept
+    : handles_(handles), paths_(paths), first_(first), last_(last), outer_(innermost_run) {
+    innermost_run = this;
+}
 
 gdCollectionRun::~gdCollectionRun() { innermost_run = outer_; }
 
-DeletionWatch const* gdCollectionRun::Innermost() noexcept { return innermost_run; }
+gdCollectionRun* gdCollectionRun::Innermost() noexcept { return innermost_run; }
+
+void gdCollectionRun::Losing(void const* object) noexcept {
+    for (std::size_t i = first_; i < handles_.size(); ++i) {
+        if (!gdForgetIfGone(handles_[i], object)) continue;
+        lost_ = true;
+        if (i < paths_.size()) paths_[i] = gdGoneCandidatePath;
+    }
+}

@@ -16,36 +16,82 @@ class Gfh_GANTRO_fn;
 void gdAddUniqueCandidate(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char16_t const*>& paths,
                           Gfh_GANTRO_fn* handle, char16_t const* path);
 
-/// One run of a collection. While it lives it is the innermost on its thread, so that a step deep
-/// inside can tell whether a hook deleted a handle or module since the run began.
-class gdCollectionRun : public DeletionWatch {
+/// The path of a candidate whose handle went while a run held it; its handle is then null.
+extern char16_t const gdGoneCandidatePath[];
+
+/// Removes the candidates from `first` on that `gdGoneCandidatePath` marks.
+void gdDropGoneCandidates(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char16_t const*>& paths,
+                          std::size_t first);
+
+/// One run of a collection. It holds the candidates appended from `first` on: when a hook deletes
+/// one, the run forgets it (its handle becomes null and its path `gdGoneCandidatePath`) and is
+/// disturbed. A step that holds another handle across a hook disturbs the run when that goes.
+/// While it lives it is the innermost run on its thread.
+class gdCollectionRun final : public HeldWatch {
 public:
-    gdCollectionRun() noexcept;
+    gdCollectionRun(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char16_t const*>& paths,
+                    std::size_t first, bool last) noexcept;
     ~gdCollectionRun();
-    gdCollectionRun(gdCollectionRun const&) = delete;
-    gdCollectionRun& operator=(gdCollectionRun const&) = delete;
+
+    /// Whether something that the run held went.
+    bool lost() const noexcept { return lost_; }
+    void Disturb() noexcept { lost_ = true; }
+    /// Whether the run is not repeated even when disturbed: it answers with what still lives.
+    bool is_last() const noexcept { return last_; }
 
     /// The run that the caller is part of, or null.
-    static DeletionWatch const* Innermost() noexcept;
+    static gdCollectionRun* Innermost() noexcept;
 
 private:
-    gdCollectionRun const* outer_;
+    void Losing(void const* object) noexcept override;
+
+    std::vector<Gfh_GANTRO_fn*>& handles_;
+    std::vector<char16_t const*>& paths_;
+    std::size_t first_;
+    bool last_;
+    bool lost_ = false;
+    gdCollectionRun* outer_;
 };
 
-/// Runs `collect`, which appends candidates, until one run sees no path event and no deletion of a
-/// handle or module; what a disturbed run appended is dropped, for a handle in it may have gone.
-/// Answers false when all of `max_attempts` were disturbed.
+/// Disturbs the innermost run, if any, when the handle goes while the scope stands: for a handle
+/// that a step holds across a hook before it appends it.
+class gdHeldForRun final : public HeldWatch {
+public:
+    explicit gdHeldForRun(Gfh_GANTRO_fn const* function) noexcept
+        : function_(function), run_(gdCollectionRun::Innermost()) {}
+
+private:
+    void Losing(void const* object) noexcept override {
+        if (function_ && object == function_ && run_) run_->Disturb();
+    }
+
+    void const* function_;
+    gdCollectionRun* run_;
+};
+
+/// Runs `collect`, which appends candidates, until one run sees no path event and loses nothing
+/// that it held; what a disturbed run appended is dropped. After `kMaxRestartsAfterLoss` runs that
+/// lost a handle, the next one answers with what still lives. Answers false when all of
+/// `max_attempts` runs saw the path change.
 template <class Collect>
 bool gdCollectOnSteadyPath(IGpathctx const& pathctx, std::vector<Gfh_GANTRO_fn*>& handles,
                            std::vector<char16_t const*>& paths, Collect&& collect,
                            std::optional<unsigned> max_attempts = std::nullopt) {
     std::size_t const handle_count = handles.size();
     std::size_t const path_count = paths.size();
-    for (unsigned attempt = 0; attempt != max_attempts; ++attempt) {
+    unsigned losses = 0;
+    for (unsigned attempt = 0; attempt != max_attempts;) {
         std::uint32_t const change_count = pathctx.get_change_count();
-        gdCollectionRun const run;
+        gdCollectionRun run(handles, paths, handle_count, losses == kMaxRestartsAfterLoss);
         collect();
-        if (pathctx.get_change_count() == change_count && !run.SawDeletion()) return true;
+        if (pathctx.get_change_count() != change_count) {
+            ++attempt;
+        } else if (run.lost() && !run.is_last()) {
+            ++losses;
+        } else {
+            gdDropGoneCandidates(handles, paths, handle_count);
+            return true;
+        }
         handles.resize(handle_count);
         paths.resize(path_count);
     }

@@ -107,10 +107,10 @@ Gfh_GANTRO_fn* gdFindFunctionOrFullPath(bool accept_full_path, Gdispatcher& disp
     if (!extension) gxErrMsgId(messages::extensionRequired());
     if (!gxIsValidGanName(gdUtf16ToUtf8(fs::extract_stem(native_path)).c_str())) return on_path;
     // The file kind may delete what the path gave; then the path is asked again.
-    DeletionWatch const watch;
+    LifeWatch const watch(on_path);
     Gfh_GANTRO_fn* named = OpenFile(dispatcher, file);
     if (named) return named;
-    return watch.SawDeletion() ? FindOnPath(file) : on_path;
+    return watch.lost() ? FindOnPath(file) : on_path;
 }
 
 Gfh_GANTRO_fn* FindWithinFile(Gfh_GANTRO_fn const& function, std::u16string_view name) {

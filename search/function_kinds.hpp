@@ -41,11 +41,11 @@ inline char16_t const* gdReportedPath(Gfh_GANTRO_fn const& function) {
 }
 
 /// The function of a redirect's target file, when there is one; else `function`, unless the file
-/// kind deleted a handle or module meanwhile, which may be that: then null.
+/// kind deleted it meanwhile: then null.
 inline Gfh_GANTRO_fn* gdResolveRedirect(Gdispatcher& dispatcher, Gfh_GANTRO_fn* function) {
     if (!gdIsRedirect(function)) return function;
-    DeletionWatch const watch;
+    LifeWatch const watch(function);
     Gfh_GANTRO_fn* target = dispatcher.create_fh_GANTRO_fn(gdReportedPath(*function));
     if (target) return target;
-    return watch.SawDeletion() ? nullptr : function;
+    return watch.lost() ? nullptr : function;
 }

@@ -66,13 +66,19 @@ gdWhichInfo::~gdWhichInfo() = default;
 
 char16_t const* gdWhichInfo::find() {
     if (!name_ || !*name_) return nullptr;
+    // Any host code that the query runs may delete the context: it then answers as without one,
+    // and a pass that the context saw part of starts again.
+    WatchOver const context_watch(
+        [this](void const* gone) noexcept { return gdForgetIfGone(context_, gone); });
     if (!set_hPartial() || !set_iFuncidx() || !set_pfhgf_context()) return nullptr;
     gdCollectOnSteadyPath(*dispatcher_->get_pathctx(), functions_, paths_, [this] {
+        bool const seen_from_context = context_ != nullptr;
         best_found_ = false;
         fill_imports();
         fill_special();
         fill_hidden_and_non_contextual();
         filter();
+        if (seen_from_context && !context_) gdCollectionRun::Innermost()->Disturb();
     });
     return paths_.empty() ? nullptr : paths_.front();
 }
@@ -131,14 +137,11 @@ void gdWhichInfo::fill_imported(std::vector<char const*> const& imports) {
 }
 
 void gdWhichInfo::fill_hidden_and_non_contextual() {
-    DeletionWatch const watch;
     if (context_ && extension_) {
         fill_private_files();
     } else if (context_) {
         context_->get_hiddens(funcidx_, functions_, paths_);
     }
-    // The functions made for private files run host code, which may delete the context.
-    if (!watch.IsAlive(*dispatcher_, context_)) context_ = nullptr;
     fill_star_based_imports();
     // A derived class may leave the index 0, the empty name, which no package folder holds.
     if (funcidx_ != 0 && has_folder_part()) fill_package_files();

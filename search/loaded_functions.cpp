@@ -30,15 +30,16 @@ void gdAppendModuleName(Names& names, Gfh_GANTRO_fn const& function, bool comple
     if (!gdIsFilelessPath(name.c_str())) names.push_back(std::move(name));
 }
 
-/// The class system may delete handles and modules, so each is read from a copy while it lives.
-void AppendConstructors(Names& names, Gdispatcher const& dispatcher, Glm_GANTRO_fn const& module,
-                        DeletionWatch const& watch) {
+/// The class system may delete handles and modules, so each is read from a copy, in which what goes
+/// is null.
+void AppendConstructors(Names& names, Gdispatcher const& dispatcher, Glm_GANTRO_fn const& module) {
     auto const& handles = module.get_FunctionHandles();
-    std::vector<Gfh_GANTRO_fn*> const functions(handles.begin(), handles.end());
-    for (Gfh_GANTRO_fn const* function : functions) {
-        if (!watch.IsAlive(dispatcher, function)) continue;
+    std::vector<Gfh_GANTRO_fn*> functions(handles.begin(), handles.end());
+    ListWatch const watch(functions);
+    for (Gfh_GANTRO_fn* const& function : functions) {
+        if (!function) continue;
         bool const is_class = dispatcher.object_system->IsClassType(function->get_typeidx());
-        if (is_class && watch.IsAlive(dispatcher, function) && function->is_static()) {
+        if (is_class && function && function->is_static()) {
             gdAppendModuleName(names, *function, false);
         }
     }
@@ -46,13 +47,13 @@ void AppendConstructors(Names& names, Gdispatcher const& dispatcher, Glm_GANTRO_
 
 Names ListLoaded(Gdispatcher const& dispatcher, GANTRO_FunctionType kind, bool complete) {
     Names names;
-    std::vector<Glm_GANTRO_fn*> const modules = dispatcher.load_modules;
-    DeletionWatch const watch;
-    for (Glm_GANTRO_fn const* module : modules) {
-        if (!watch.IsAlive(dispatcher, module)) continue;
+    std::vector<Glm_GANTRO_fn*> modules = dispatcher.load_modules;
+    ListWatch const watch(modules);
+    for (Glm_GANTRO_fn* const& module : modules) {
+        if (!module) continue;
         if (module->get_FunctionType() != kind || !module->is_loaded()) continue;
         if (kind == FunctionType_Redirect) {
-            AppendConstructors(names, dispatcher, *module, watch);
+            AppendConstructors(names, dispatcher, *module);
         } else if (Gfh_GANTRO_fn const* main_function = module->get_FunctionHandle()) {
             gdAppendModuleName(names, *main_function, complete);
         }

@@ -50,17 +50,36 @@ private:
     boost::container::flat_set<Gfh_GANTRO_fn const*> redirect_targets_;
 };
 
-/// Passes over the candidates whose handles are no longer those of a living module.
+/// Whether the handle is one of a living module of the dispatcher. It never reads the handle.
+bool IsLiveHandle(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) {
+    return std::ranges::any_of(dispatcher.load_modules, [&](Glm_GANTRO_fn const* module) {
+        return std::ranges::count(module->get_FunctionHandles(), function) != 0;
+    });
+}
+
+/// Passes over the candidates whose handles are no longer those of a living module: candidates
+/// that a derived query gathered itself, which no watch held.
 void DropGone(Gdispatcher const& dispatcher, std::vector<Gfh_GANTRO_fn*>& functions,
               std::vector<char16_t const*>& paths) {
     std::size_t kept = 0;
     for (std::size_t i = 0; i < functions.size(); ++i) {
-        if (functions[i] && !gdIsLiveHandle(dispatcher, functions[i])) continue;
+        if (functions[i] && !IsLiveHandle(dispatcher, functions[i])) continue;
         functions[kept] = functions[i];
         paths[kept++] = paths[i];
     }
     functions.resize(kept);
     paths.resize(kept);
+}
+
+/// Removes the chosen candidates that went, and answers where the best one is now: the first
+/// when the best went.
+std::size_t DropGoneChosen(std::vector<Gfh_GANTRO_fn*>& functions,
+                           std::vector<char16_t const*>& paths, std::size_t best) {
+    bool const best_went = best < paths.size() && paths[best] == gdGoneCandidatePath;
+    auto const before = paths.begin() + static_cast<std::ptrdiff_t>(std::min(best, paths.size()));
+    auto const gone_before = std::count(paths.begin(), before, gdGoneCandidatePath);
+    gdDropGoneCandidates(functions, paths, 0);
+    return best_went ? 0 : best - static_cast<std::size_t>(gone_before);
 }
 
 template <class T>
@@ -95,32 +114,51 @@ bool gdWhichInfo::matches_folder_part(char16_t const* path) const {
 }
 
 void gdWhichInfo::filter() {
-    // A hook called here or earlier in the pass may have deleted candidates. Within a collection,
-    // which starts again after a deletion, the pass is then given up; a derived query that filters
-    // outside one has the candidates that are gone passed over, and filters again.
-    DeletionWatch const* const run = gdCollectionRun::Innermost();
+    // A hook called here may delete candidates. Within a collection, which starts again when it
+    // loses one, the pass is then given up, unless the collection will not start again; a derived
+    // query that filters outside one, whose candidates no run held, filters again.
+    gdCollectionRun* const run = gdCollectionRun::Innermost();
     auto functions = std::exchange(functions_, {});
     auto paths = std::exchange(paths_, {});
-    for (DeletionWatch watch;; watch.Restart()) {
-        if (!run) DropGone(*dispatcher_, functions, paths);
-        if (filter_candidates(functions, paths, run ? *run : watch)) return;
+    if (!run) DropGone(*dispatcher_, functions, paths);
+    for (unsigned losses = 0;; ++losses) {
+        bool const last = run ? run->is_last() : losses == kMaxRestartsAfterLoss;
+        if (filter_candidates(functions, paths, last)) return;
         functions_.clear();
         paths_.clear();
         best_found_ = false;
-        if (run) return;
+        if (run) return run->Disturb();
+        gdDropGoneCandidates(functions, paths, 0);
     }
 }
 
-bool gdWhichInfo::filter_candidates(std::vector<Gfh_GANTRO_fn*> const& functions,
-                                    std::vector<char16_t const*> const& paths,
-                                    DeletionWatch const& watch) {
+bool gdWhichInfo::filter_candidates(std::vector<Gfh_GANTRO_fn*>& functions,
+                                    std::vector<char16_t const*>& paths, bool last) {
+    // What goes is forgotten in the candidates and in what the pass chose.
+    auto const forget = [&](void const* gone) noexcept {
+        bool held = false;
+        for (auto* list : {&functions, &functions_}) {
+            auto& names = list == &functions ? paths : paths_;
+            for (std::size_t i = 0; i < list->size(); ++i) {
+                if (!gdForgetIfGone((*list)[i], gone)) continue;
+                held = true;
+                if (i < names.size()) names[i] = gdGoneCandidatePath;
+            }
+        }
+        return held;
+    };
+    WatchOver const watch(forget);
+    // After a hook: false to give the pass up, else whether the candidate at `i` went.
+    auto const gone = [&](std::size_t i) { return watch.lost() && (!last || !functions[i]); };
+
     DuplicateDetector duplicates(*dispatcher_);
     gdCaseSensitiveFunctionSelector exact_name(extension_, funcidx_);
     bool exact_seen = false;
     std::size_t best = 0;
 
     for (std::size_t i = 0; i < functions.size(); ++i) {
-        if (watch.SawDeletion()) return false;
+        if (watch.lost() && !last) return false;
+        if (paths[i] == gdGoneCandidatePath) continue;
         Gfh_GANTRO_fn* function = functions[i];
         bool const is_redirect = gdIsRedirect(function);
         char16_t const* path = is_redirect ? gdReportedPath(*function) : paths[i];
@@ -128,11 +166,12 @@ bool gdWhichInfo::filter_candidates(std::vector<Gfh_GANTRO_fn*> const& functions
         bool const text_file = !function && filter_says_textfile(nullptr, path);
 
         if (is_redirect && !accepts_redirect_target(path)) continue;
-        if (function && duplicates.IsDuplicate(function, path, typeidx)) continue;
-        if (watch.SawDeletion()) return false;
-        if (filter_says_erase(function, path, text_file, typeidx)) continue;
-        if (watch.SawDeletion()) return false;
-        if (!matches_folder_part(path)) continue;
+        bool const duplicate = function && duplicates.IsDuplicate(function, path, typeidx);
+        if (watch.lost() && !last) return false;
+        if (duplicate || gone(i)) continue;
+        bool const erase = filter_says_erase(function, path, text_file, typeidx);
+        if (watch.lost() && !last) return false;
+        if (erase || gone(i) || !matches_folder_part(path)) continue;
 
         // Names of another letter case count only as long as there is no exact one.
         bool const exact = exact_name.select(function, path);
@@ -149,9 +188,13 @@ bool gdWhichInfo::filter_candidates(std::vector<Gfh_GANTRO_fn*> const& functions
             best_found_ = true;
             best = paths_.size() - 1;
         }
+        if (watch.lost() && !last) return false;
         if (exact && best_found_ && !all_) break;
     }
-    if (watch.SawDeletion()) return false;
+    if (watch.lost()) {
+        if (!last) return false;
+        best = DropGoneChosen(functions_, paths_, best);
+    }
     PutFirst(functions_, best, all_);
     PutFirst(paths_, best, all_);
     return true;

@@ -2,6 +2,7 @@
 #include "platform/storage/working_folder.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
+#include "tests/support/scripted_host.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -304,6 +305,44 @@ TEST_F(WhichTest, AQueryWhoseContextGoesWhileItsPrivateFilesAreMadeAnswersAsWith
     EXPECT_THAT(which("f.g", false, context), IsEmpty());
     EXPECT_EQ(context, nullptr);
     EXPECT_THAT(which("f.g", false, function("a/caller.g")), ElementsAre("a/private/f.g"));
+}
+
+struct WhichWithClassesTest : test::ScriptedWorldTest {
+    Files which(std::string const& name, Gfh_GANTRO_fn* context) {
+        std::u16string const text = test::wide(name);
+        gdWhichInfo query(&dispatcher(), text.c_str(), 0, false, context, false);
+        query.find();
+        Files files;
+        for (char16_t const* candidate : query.candidate_paths()) {
+            files.push_back(test::narrow(candidate).substr(path().size() + 1));
+        }
+        return files;
+    }
+};
+
+TEST_F(WhichWithClassesTest, AQueryWhoseContextTheClassSystemDeletesAnswersAsWithoutOne) {
+    for (char const* file : {"a/private/f.g", "b/f.g", "b/+p/f.g", "c/newcomer.g", "c/private/f.g"})
+        write(file, "1");
+    write("a/caller.g", "import p.f\n1");
+    set_path("a:b:c");
+    // The class system is asked for the import, and for the name of a file; a new module may
+    // then take the freed place of the context's.
+    for (char const* name : {"f", "f.g"}) {
+        SCOPED_TRACE(name);
+        Gfh_GANTRO_fn* context = function("a/caller.g");
+        context->get_LoadModule()->load();
+        classes->on_path_search = [&] {
+            if (!context) return;
+            delete std::exchange(context, nullptr)->get_LoadModule();
+            function("c/newcomer.g")->get_LoadModule()->load();
+        };
+        Files const answer = which(name, context);
+        classes->on_path_search = nullptr;
+
+        EXPECT_EQ(context, nullptr);
+        EXPECT_EQ(answer, which(name, nullptr));
+        delete function("c/newcomer.g")->get_LoadModule();
+    }
 }
 
 }  // namespace

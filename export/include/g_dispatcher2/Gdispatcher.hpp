@@ -282,20 +282,10 @@ public:
     void clear_Privates(bool only_incomplete);
     void add_Privates(int alias, int funcidx);
     void add_LoadModules(Glm_GANTRO_fn* module);
-    /// Counts as a deletion.
     void erase_LoadModule(Glm_GANTRO_fn* module);
     void cleanupNonBuiltinFcns();
     /// Also terminates the builtin libraries.
     void cleanupAllFcns();
-
-    // ---- Handles and modules held across a call into the host
-
-    /// How many handles and modules have been deleted on this thread. A dispatcher and the hooks
-    /// that it calls run on one thread, so a count that has not moved across a hook shows that the
-    /// hook deleted none.
-    static std::uint64_t deletion_count() noexcept;
-    /// Called as a handle or a module goes.
-    static void count_deletion() noexcept;
 
     // ---- What is running. Each answers null when there is no such function.
 

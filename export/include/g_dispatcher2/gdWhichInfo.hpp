@@ -7,7 +7,6 @@
 
 #include "platform/export.hpp"
 
-class DeletionWatch;
 class Gdispatcher;
 class Gfh_GANTRO_fn;
 class gdSearch;
@@ -101,9 +100,10 @@ private:
     void fill_package_files();
     void fill_hits(gdSearch& search);
     void fill_from_path();
-    /// Answers false, having read no candidate since, once `watch` sees a deletion.
-    bool filter_candidates(std::vector<Gfh_GANTRO_fn*> const& functions,
-                           std::vector<char16_t const*> const& paths, DeletionWatch const& watch);
+    /// Answers false, having read no candidate since, once a hook deletes one that it holds;
+    /// when `last`, it passes over what went instead.
+    bool filter_candidates(std::vector<Gfh_GANTRO_fn*>& functions,
+                           std::vector<char16_t const*>& paths, bool last);
     bool accepts_redirect_target(char16_t const* target) const;
     bool matches_folder_part(char16_t const* path) const;
 };

@@ -38,6 +38,8 @@ BVG_EXPORT std::unique_ptr<IResolver> CreateResolver(
 BVG_EXPORT boost::optional<GantroComponents::ComponentRangeIdentifier> GetClaimingComponent(
     Gfh_GANTRO_fn const& function, GantroComponents::IComponentRegistry const& registry);
 
+class Resolver;
+
 /// Collects the functions of one name, at most one from each context that it is shown.
 ///
 /// It serves one search on the dispatcher's thread, and borrows its collaborators and the handles.
@@ -58,6 +60,9 @@ private:
     int LookupSymbolsOnPath(LookupContext const& context);
     int SearchInPathContext();
     bool AddFunctionToResultsIfNotNull(Gfh_GANTRO_fn* function);
+
+    // The resolver watches the results while host code runs.
+    friend class Resolver;
 
     std::u16string name_;
     IGObjectSystem& object_system_;

@@ -1,0 +1,194 @@
+// Hosts whose hooks make and drop objects of their own, which the library never held: every road
+// answers as for a host that makes nothing, and asks its hooks no more often.
+#include <stdexcept>
+#include <tuple>
+
+#include "dispatcher/which_all.hpp"
+#include "g_dispatcher2/gdWhichInfo.hpp"
+#include "platform/components/components.hpp"
+#include "tests/support/scripted_host.hpp"
+
+namespace {
+
+using Brennvik::PathManagement::FilenameMatchingPolicy;
+
+/// What the host does of its own in its hook.
+enum class Deed {
+    DeclineFile,               // the ".x" kind makes a module, looks at it, drops it, answers null
+    DeclineThroughAnError,     // the same, through an error of its own that it catches
+    WrapMethods,               // the class system wraps each method search, dropping the last
+    AskThroughAScratchHandle,  // the class system makes a handle to ask it, and drops it
+    ClearAnotherOnRebind,      // the rebind hook deletes a module that nothing else knows
+};
+
+enum class Road { Lookup, LookupThroughComponents, Find, WhichAll, PrivateList };
+
+/// More calls than any road makes; a host that is asked this often stops the test.
+constexpr int kTooManyCalls = 100;
+
+struct OwnObjectsTest : test::ScriptedWorldTest,
+                        testing::WithParamInterface<std::tuple<Deed, Road>> {
+    OwnObjectsTest() {
+        dispatcher().set_Constructor(
+            intern(u".x"), 1, nullptr,
+            [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
+                return current->make_file(*dispatcher, path);
+            });
+        current = this;
+        write("app/caller.g", "1");
+        listen_for_rebinds();
+        on_rebind = [this](Gfh_GANTRO_fn*) { take_turn(Deed::ClearAnotherOnRebind); };
+        classes->on_find_method = [this](ErrorRaiser&) -> Gfh_GANTRO_fn* {
+            take_turn(Deed::WrapMethods);
+            return nullptr;
+        };
+        classes->on_path_search = [this] { take_turn(Deed::AskThroughAScratchHandle); };
+    }
+    ~OwnObjectsTest() override { current = nullptr; }
+
+    Deed deed() const { return std::get<0>(GetParam()); }
+    Road road() const { return std::get<1>(GetParam()); }
+
+    /// The files that a name stands for, on the path and in the caller's private folder.
+    void write_files(std::string const& name) {
+        for (char const* folder : {"a/", "app/private/"}) write(folder + name + ".x");
+        for (char const* folder : {"b/", "app/private/"}) write(folder + name + ".g", "'b'");
+    }
+
+    /// What the road answers for the name: the files of its candidates, the first one first.
+    std::vector<std::string> ask(std::string const& name) {
+        std::vector<Gfh_GANTRO_fn*> handles;
+        std::vector<char16_t const*> paths;
+        switch (road()) {
+            case Road::Lookup:
+                return {file_of(lookup(name))};
+            case Road::LookupThroughComponents: {
+                Brennvik::GantroComponents::ComponentFeature::Set(true);
+                std::string file = file_of(lookup(name));
+                Brennvik::GantroComponents::ComponentFeature::Set(false);
+                return {file};
+            }
+            case Road::Find: {
+                Gfh_GANTRO_fn* found = nullptr;
+                gdFind(test::wide(name).c_str(), &found, false);
+                return {file_of(found)};
+            }
+            case Road::WhichAll:
+                FindAllFunctionsOnPath(&dispatcher(), dispatcher().GetCurrentPath(), index(name),
+                                       index(name), nullptr, 0, nullptr,
+                                       FilenameMatchingPolicy::CaseInsensitive, false, handles,
+                                       paths, false);
+                break;
+            case Road::PrivateList:
+                function("app/caller.g")->get_hiddens(index(name), handles, paths);
+                break;
+        }
+        std::vector<std::string> files;
+        for (Gfh_GANTRO_fn const* function : handles) files.push_back(file_of(function));
+        return files;
+    }
+
+    /// How the host's hooks were called while the road answered.
+    struct Outcome {
+        std::vector<std::string> files;
+        int factory_calls = 0;
+        int method_searches = 0;
+        int path_searches = 0;
+        int rebinds = 0;
+    };
+
+    Outcome outcome_of(std::string const& name) {
+        // A cached answer whose name gets a new function makes the host hear of a rebind. It is
+        // one for other arguments, which the road does not find in the cache.
+        int const other = class_index("double");
+        dispatcher().cache_add(index(name), {other, other}, stand_in);
+        factory_calls = 0;
+        classes->method_searches = classes->path_searches = 0;
+        rebound.clear();
+        Outcome outcome;
+        outcome.files = ask(name);
+        outcome.factory_calls = factory_calls;
+        outcome.method_searches = classes->method_searches;
+        outcome.path_searches = classes->path_searches;
+        outcome.rebinds = static_cast<int>(rebound.size());
+        return outcome;
+    }
+
+    Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* path) {
+        ++factory_calls;
+        take_turn(Deed::DeclineFile);
+        if (acting && deed() == Deed::DeclineThroughAnError) {
+            try {
+                std::unique_ptr<Glm_file> const looked_at(
+                    new test::FakeFileModule(dispatcher, path));
+                throw std::runtime_error("not a file of this kind");
+            } catch (std::runtime_error const&) {
+            }
+        }
+        return nullptr;
+    }
+
+    /// Does the host's own deed when it is this hook's turn.
+    void take_turn(Deed hook) {
+        if (++calls > kTooManyCalls) throw std::runtime_error("the host was asked too often");
+        if (!acting || hook != deed()) return;
+        switch (hook) {
+            case Deed::DeclineFile:
+                delete new test::FakeFileModule(dispatcher(), u"%looked at");
+                break;
+            case Deed::WrapMethods:
+            case Deed::ClearAnotherOnRebind:
+                delete std::exchange(own, new test::FakeModule(dispatcher()));
+                own->add("own", {}, {.is_public = false});
+                break;
+            case Deed::AskThroughAScratchHandle: {
+                auto* const scratch = new test::FakeModule(dispatcher());
+                scratch->add("scratch", {}, {.is_public = false});
+                delete scratch;
+                break;
+            }
+            case Deed::DeclineThroughAnError:
+                break;
+        }
+    }
+
+    static inline OwnObjectsTest* current = nullptr;
+    Gfh_GANTRO_fn* const stand_in = unlisted_function("stand_in");
+    test::FakeModule* own = new test::FakeModule(dispatcher());
+    bool acting = false;
+    int factory_calls = 0;
+    int calls = 0;
+};
+
+TEST_P(OwnObjectsTest, AnswersAsForAHostThatMakesNothing) {
+    write_files("plain");
+    write_files("acted");
+    set_path("a:b:app");
+    Outcome const plain = outcome_of("plain");
+    acting = true;
+    Outcome const acted = outcome_of("acted");
+
+    ASSERT_FALSE(plain.files.empty());
+    for (std::size_t i = 0; i < plain.files.size(); ++i) {
+        std::string file = plain.files[i];
+        if (auto const at = file.find("plain"); at != std::string::npos)
+            file.replace(at, 5, "acted");
+        ASSERT_LT(i, acted.files.size());
+        EXPECT_EQ(acted.files[i], file);
+    }
+    EXPECT_EQ(acted.files.size(), plain.files.size());
+    EXPECT_EQ(acted.factory_calls, plain.factory_calls);
+    EXPECT_EQ(acted.method_searches, plain.method_searches);
+    EXPECT_EQ(acted.path_searches, plain.path_searches);
+    EXPECT_EQ(acted.rebinds, plain.rebinds);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , OwnObjectsTest,
+    testing::Combine(testing::Values(Deed::DeclineFile, Deed::DeclineThroughAnError,
+                                     Deed::WrapMethods, Deed::AskThroughAScratchHandle,
+                                     Deed::ClearAnotherOnRebind),
+                     testing::Values(Road::Lookup, Road::LookupThroughComponents, Road::Find,
+                                     Road::WhichAll, Road::PrivateList)));
+
+}  // namespace
