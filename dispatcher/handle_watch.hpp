@@ -37,14 +37,17 @@ public:
     static void Destroying(Glm_GANTRO_fn const* module) noexcept { Tell(module); }
 
 protected:
-    HeldWatch() noexcept;
-    ~HeldWatch();
+    HeldWatch() noexcept : outer_(innermost_) { innermost_ = this; }
+    ~HeldWatch() { innermost_ = outer_; }
 
     /// Hears that `object` is going. It must not read the object, nor throw.
     virtual void Losing(void const* object) noexcept = 0;
 
 private:
     static void Tell(void const* object) noexcept;
+
+    // Made around a hook on the hit path of a lookup, hence reached without a call.
+    static __thread HeldWatch* innermost_ __attribute__((tls_model("initial-exec")));
 
     HeldWatch* outer_;
 };

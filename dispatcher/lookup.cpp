@@ -173,24 +173,6 @@ template <class Argument>
     return {key, watch.lost() ? nullptr : inexact};
 }
 
-/// Logs the usage of a function that the lookup answered. The host's stack or usage service may
-/// delete it; then the name is asked of `road` again.
-template <class Road>
-[[gnu::cold, gnu::noinline]] Gfunction_handle* LogUsage(Gdispatcher& dispatcher,
-                                                        Gfh_GANTRO_fn* caller,
-                                                        Gfunction_handle* answer,
-                                                        Gfh_GANTRO_fn* callee, Road const& road) {
-    LifeWatch const watch(callee);
-    bool const suppressed = dispatcher.execution_stack->SuppressesUsageLogging();
-    if (watch.lost()) return road();
-    if (suppressed) return answer;
-    bool const from_scope =
-        caller == dispatcher.base_function || caller == dispatcher.empty_context_function;
-    bool const logged =
-        logFunctionUsageMaybe(caller, callee, dispatcher.usage_logging_mode, from_scope);
-    return logged ? answer : road();
-}
-
 int ClassIndexOf(int class_id) { return class_id; }
 int ClassIndexOf(gxArray_tag const* array) { return gxGetClassIndex(array); }
 
@@ -239,17 +221,34 @@ template <class Argument>
 Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int funcidx, int nin,
                                                      Argument* arguments,
                                                      CaseMismatchStrategy strategy) {
-    auto const road = [&] {
-        return Brennvik::GantroComponents::ComponentFeature::IsOn()
-                   ? AskResolver(*this, caller, funcidx, nin, arguments)
-                   : lookup_T(caller, funcidx, nin, arguments, strategy);
-    };
-    Gfunction_handle* const answer = road();
+    Gfunction_handle* const answer = Brennvik::GantroComponents::ComponentFeature::IsOn()
+                                         ? AskResolver(*this, caller, funcidx, nin, arguments)
+                                         : lookup_T(caller, funcidx, nin, arguments, strategy);
     if (!execution_stack) return answer;
 
     Gfh_GANTRO_fn* const callee = answer->as_gantro_fn();
     if (!callee || callee->isRUVOProcessed()) return answer;
-    return LogUsage(*this, caller, answer, callee, road);
+    // The host's stack or usage service may delete the function; then the name is looked up again.
+    {
+        LifeWatch const watch(callee);
+        bool const suppressed = execution_stack->SuppressesUsageLogging();
+        if (watch.lost()) [[unlikely]]
+            return lookUpAgain(caller, funcidx, nin, arguments, strategy);
+        if (suppressed) return answer;
+    }
+    bool const from_scope = caller == base_function || caller == empty_context_function;
+    if (logFunctionUsageMaybe(caller, callee, usage_logging_mode, from_scope)) [[likely]]
+        return answer;
+    return lookUpAgain(caller, funcidx, nin, arguments, strategy);
+}
+
+template <class Argument>
+[[gnu::cold, gnu::noinline]] Gfunction_handle* Gdispatcher::lookUpAgain(
+    Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments,
+    CaseMismatchStrategy strategy) {
+    return Brennvik::GantroComponents::ComponentFeature::IsOn()
+               ? AskResolver(*this, caller, funcidx, nin, arguments)
+               : lookup_T(caller, funcidx, nin, arguments, strategy);
 }
 
 [[gnu::flatten]] Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,

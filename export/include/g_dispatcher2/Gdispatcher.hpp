@@ -402,6 +402,10 @@ private:
     template <class Argument>
     Gfunction_handle* lookup_T(Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments,
                                CaseMismatchStrategy strategy);
+    /// The road of a lookup once more, when usage logging deleted what it answered.
+    template <class Argument>
+    Gfunction_handle* lookUpAgain(Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments,
+                                  CaseMismatchStrategy strategy);
 
     /// Every function index under the case-blind hash of its name, for the alias search.
     std::pmr::unordered_multimap<std::size_t, int> funcidxs_by_folded_name_{&name_nodes};
