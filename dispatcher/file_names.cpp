@@ -24,8 +24,8 @@ char16_t const* ExtensionOf(std::u16string_view base) {
 
 }  // namespace
 
-bool Gdispatcher::is_PartialPath(char16_t const* name, char16_t const** extension,
-                                 char16_t const** last_slash) const {
+bool gdIsPartialPath(char16_t const* name, char16_t const** extension,
+                     char16_t const** last_slash) {
     if (!name || !*name) return false;
     if (*name == u'%') return true;
 
@@ -39,6 +39,11 @@ bool Gdispatcher::is_PartialPath(char16_t const* name, char16_t const** extensio
     if (extension) *extension = ExtensionOf(base);
     if (last_slash) *last_slash = slash == npos ? nullptr : name + slash;
     return true;
+}
+
+bool Gdispatcher::is_PartialPath(char16_t const* name, char16_t const** extension,
+                                 char16_t const** last_slash) const {
+    return gdIsPartialPath(name, extension, last_slash);
 }
 
 char16_t const* Gdispatcher::get_funcidx_and_extension(char16_t const* file_name, int& funcidx) {

@@ -45,7 +45,7 @@ void Gdispatcher::register_operators() {
 }
 
 char const* Gdispatcher::intern_name(std::string_view name) const {
-    if (name.empty() || name.front() == '\0') sname_error("");
+    RefuseEmptyName(name);
     return kt_namehash_add(namehash_context, name);
 }
 

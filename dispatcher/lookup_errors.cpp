@@ -100,6 +100,8 @@ void Gdispatcher::case_sensitivity_error(std::u16string const& name, Gfh_GANTRO_
     RaiseCaseMismatch(*this, name, Describe(*this, found, set_sfuncname_to_funcidx(name.c_str())));
 }
 
-void Gdispatcher::sname_error(char const* name) const {
+void RaiseInvalidFunctionName(char const* name) {
     gxErrMsgId(GANTRO::dispatcher::invalidFunctionName(gdUtf8ToUtf16(name ? name : "")));
 }
+
+void Gdispatcher::sname_error(char const* name) const { RaiseInvalidFunctionName(name); }

@@ -20,5 +20,9 @@ ErrorRaiser CaseMismatchRaiser(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_
 /// Raises thread-pool mode's refusal of the class.
 ErrorRaiser DisallowedClassRaiser(char const* class_name);
 
+/// Raises the invalid-name error for a name or name part. It needs no dispatcher, so calls that
+/// refuse an empty name refuse it alike with one and without one.
+[[noreturn]] void RaiseInvalidFunctionName(char const* name);
+
 /// Raises the 64-bit size error for a size that an int cannot hold.
 int CheckedSizeToInt(std::size_t const& size);

@@ -3,9 +3,16 @@
 
 #include <string_view>
 
+#include "dispatcher/lookup_errors.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/ustring_namehash.hpp"
 #include "platform/text/letter_case.hpp"
+
+/// Raises the invalid-name error for a name that is empty or begins with a null character, which
+/// no name can be interned as.
+inline void RefuseEmptyName(std::string_view name) {
+    if (name.empty() || name.front() == '\0') RaiseInvalidFunctionName("");
+}
 
 /// The function index of a UTF-8 name, which gets one if it is new. An empty name raises.
 inline int IndexOf(Gdispatcher& dispatcher, std::string_view name) {

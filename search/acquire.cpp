@@ -28,6 +28,8 @@ Gfh_GANTRO_fn* qa_gdAcquireGantroFunction_helper(Gdispatcher* dispatcher, char c
 }
 
 Gfh_GANTRO_fn* gdAcquireGantroFunction(char const* name) {
+    if (!name) return nullptr;
+    RefuseEmptyName(name);
     Gfh_GANTRO_fn* function = gdAskCurrentDispatcher([name](Gdispatcher& dispatcher) {
         return qa_gdAcquireGantroFunction_helper(&dispatcher, name);
     });

@@ -4,6 +4,7 @@
 
 #include "builtin/text_arguments.hpp"
 #include "dispatcher/current_dispatcher.hpp"
+#include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/commands.hpp"
 #include "g_dispatcher2/function_api.hpp"
@@ -46,8 +47,9 @@ void gdDoGantroFcnCall(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins,
 void gdBuiltinAsBuiltinFcn(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
     if (nin < 1) matrix::detail::error_minrhs();
     std::u16string_view const text = gdGetStringArgument(ins[0], false);
-    if (!gdAskCurrentDispatcher(CallBuiltin, gdToAsciiBuiltinName(text), nout, outs, nin - 1,
-                                ins + 1)) {
+    std::string const name = gdToAsciiBuiltinName(text);
+    RefuseEmptyName(name);
+    if (!gdAskCurrentDispatcher(CallBuiltin, name, nout, outs, nin - 1, ins + 1)) {
         gxErrMsgId(GANTRO::dispatcher::CannotFindBuiltinFunction(text));
     }
 }

@@ -39,7 +39,9 @@ int ClassIndexOf(Gdispatcher& dispatcher, char const* name) {
 }  // namespace
 
 bool gdIsIntFcn(char const* name) {
-    return name && !HasFileSyntax(name) && gdAskCurrentDispatcher(IsBuiltin, name);
+    if (!name || HasFileSyntax(name)) return false;
+    RefuseEmptyName(name);
+    return gdAskCurrentDispatcher(IsBuiltin, name);
 }
 
 bool gdIsIntFcn(std::u16string const& name) try {
@@ -59,5 +61,7 @@ bool Brennvik::Dispatcher::IsValidFunctionName(std::u16string const& name) {
 }
 
 int gdGetObjTagIndex(char const* name) {
-    return name ? gdAskCurrentDispatcher(ClassIndexOf, name) : 0;
+    if (!name) return 0;
+    RefuseEmptyName(name);
+    return gdAskCurrentDispatcher(ClassIndexOf, name);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "dispatcher/current_dispatcher.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/filesystem/pathname.hpp"
 #include "search/extension_rank.hpp"
@@ -79,7 +80,9 @@ gdSearch::~gdSearch() = default;
 
 int gdSearch::find(PathEntryPtr& entry, char16_t const** path) {
     if (pending_.empty()) {
-        if (cursor_ == found_.end()) {
+        // The paths handed out are interned in the current dispatcher's table. Without one the
+        // library knows no file, as it knows no function.
+        if (cursor_ == found_.end() || !Gdispatcher::getDispatcher()) {
             current_ = {};
             return 0;
         }
@@ -137,7 +140,8 @@ Gfh_GANTRO_fn* gdGetFcnCaseSensitive(std::u16string const& name, Extensions cons
 }
 
 Gfh_GANTRO_fn* gdGetFcnForFuncidx(int funcidx, PathEntryPtr const& entry) {
-    Gdispatcher const& dispatcher = *Gdispatcher::getDispatcher();
-    return gdGetFcn(dispatcher.get_unicodefuncname(funcidx), *dispatcher.GetExtensionStrings(),
-                    entry);
+    return gdAskCurrentDispatcher([funcidx, &entry](Gdispatcher const& dispatcher) {
+        return gdGetFcn(dispatcher.get_unicodefuncname(funcidx), *dispatcher.GetExtensionStrings(),
+                        entry);
+    });
 }

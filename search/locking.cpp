@@ -2,12 +2,14 @@
 #include <algorithm>
 
 #include "builtin/text_arguments.hpp"
+#include "dispatcher/current_dispatcher.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/commands.hpp"
 #include "g_dispatcher2/function_api.hpp"
 #include "g_dispatcher2/messages.hpp"
 #include "search/function_kinds.hpp"
 #include "search/gdModuleNameMatcher.hpp"
+#include "search/partial_path.hpp"
 
 namespace {
 
@@ -43,11 +45,11 @@ Glm_GANTRO_fn* FindNamedFile(Gdispatcher const& dispatcher, char16_t const* name
 }
 
 /// Answers whether the module that the text names, or else the caller's, was locked; unless this is
-/// a query, it also releases one lock.
+/// a query, it also releases one lock. Without a current dispatcher nothing is loaded, so a text
+/// names no module.
 bool gdUnlockOrQuery(std::u16string const& text, bool query) {
-    Gdispatcher const* dispatcher = Gdispatcher::getDispatcher();
-    Glm_GANTRO_fn* module = dispatcher && dispatcher->is_PartialPath(text.c_str())
-                                ? FindNamedFile(*dispatcher, text.c_str())
+    Glm_GANTRO_fn* module = gdIsPartialPath(text.c_str())
+                                ? gdAskCurrentDispatcher(FindNamedFile, text.c_str())
                                 : gdLockTarget(query ? "GISLOCKED" : "GUNLOCK");
     bool const was_locked = IsLocked(module);
     if (query) return was_locked;

@@ -13,6 +13,11 @@ inline constexpr std::size_t kMaxUserPathLength = 4352;
 /// The size of a folder-text buffer, terminator included.
 inline constexpr std::size_t kFolderTextCapacity = 4097;
 
+/// Whether the text can name a function's file; it asks no dispatcher. For a text that begins with
+/// "%" the two optional outputs are left untouched.
+bool gdIsPartialPath(char16_t const* name, char16_t const** extension = nullptr,
+                     char16_t const** last_slash = nullptr);
+
 /// Analyses a name, and answers the position of its extension in `name`, or null.
 ///
 /// `folder` receives the normalised folder part and `class_folder` the same with "@" before its

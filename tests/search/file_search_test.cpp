@@ -1,7 +1,9 @@
+#include <functional>
 #include <tuple>
 
 #include "search/candidates.hpp"
 #include "search/gdSearchWrapper.hpp"
+#include "tests/support/without_dispatcher.hpp"
 #include "tests/support/world.hpp"
 
 namespace {
@@ -110,6 +112,35 @@ TEST_F(FileSearchTest, OtherLetterCaseIsTriedOnlyWhenNothingMatchesExactly) {
     EXPECT_EQ(gdGetFcnCaseSensitive(u"upper", both, entry("a")), nullptr);
     EXPECT_EQ(file_of(gdGetFcnForFuncidx(index("F"), entry("a"))), "a/f.g");
     EXPECT_EQ(gdGetFcnForFuncidx(index("missing"), entry("a")), nullptr);
+}
+
+TEST_F(FileSearchTest, NothingIsFoundWithoutACurrentDispatcher) {
+    std::shared_ptr<IPath const> const whole_path = dispatcher().GetCurrentPath();
+    PathEntryPtr const a = entry("a");
+    int const f = index("f");
+    std::pair<char const*, std::function<bool()>> const finds_nothing[] = {
+        {"a search of the path",
+         [&] { return hits(gdSearch(*whole_path, u"f", both, kExact)).empty(); }},
+        {"a search of one entry", [&] { return hits(gdSearch(u"f", both, kExact, a)).empty(); }},
+        {"the first file",
+         [&] {
+             char16_t const* file = u"untouched";
+             return gdSearchFile(u"f", both, *whole_path, &file) == 0 &&
+                    gdSearchFile(u"f", both, a, &file) == 0 && test::narrow(file) == "untouched";
+         }},
+        {"its function",
+         [&] {
+             return !gdGetFcn(u"f", both, a) && !gdGetFcnCaseSensitive(u"f", both, a) &&
+                    !gdGetFcnForFuncidx(f, a);
+         }},
+    };
+    test::WithoutACurrentDispatcher([&] {
+        for (auto const& [what, finds] : finds_nothing) EXPECT_TRUE(finds()) << what;
+    });
+
+    gdSearch made_with_one(*whole_path, u"f", both, kExact);
+    test::DispatcherPutAside const aside;
+    EXPECT_THAT(hits(std::move(made_with_one)), IsEmpty()) << "a search made while one was";
 }
 
 TEST_F(FileSearchTest, WrapperSortsHitsByTheKindOfTheirFolder) {

@@ -2,7 +2,9 @@
 
 #include <dlfcn.h>
 #include <functional>
+#include <tuple>
 
+#include "g_dispatcher2/commands.hpp"
 #include "g_dispatcher2/file_queries.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
@@ -114,18 +116,38 @@ TEST_F(FunctionApiTest, NamesAreNoBuiltinsAndTagNoClassWithoutACurrentDispatcher
     std::pair<char const*, std::function<bool()>> const answers_none[] = {
         {"builtin", [] { return !gdIsIntFcn("disp") && !gdIsIntFcn(u"disp"); }},
         {"builtin named by a symbol", [] { return !gdIsIntFcn(">="); }},
-        {"the empty name, which only a dispatcher refuses", [] { return !gdIsIntFcn(""); }},
         {"valid by its parts",
          [] { return gdIsValidFuncName("disp") && IsValidFunctionName(u"p.f"); }},
         {"valid as a builtin",
          [] { return !gdIsValidFuncName(">=") && !IsValidFunctionName(u">="); }},
-        {"tag", [] { return gdGetObjTagIndex("Shape") == 0 && gdGetObjTagIndex("") == 0; }},
+        {"tag", [] { return gdGetObjTagIndex("Shape") == 0; }},
     };
     test::WithoutACurrentDispatcher([&] {
         for (auto const& [what, answer] : answers_none) EXPECT_TRUE(answer()) << what;
     });
     EXPECT_TRUE(gdIsValidFuncName(">="));
     EXPECT_EQ(gdGetObjTagIndex("Shape"), class_index("Shape"));
+}
+
+TEST_F(FunctionApiTest, EmptyNamesAreRefusedAlikeWithAndWithoutACurrentDispatcher) {
+    std::pair<char const*, std::function<void()>> const refusals[] = {
+        {"builtin", [] { gdIsIntFcn(""); }},
+        {"valid", [] { gdIsValidFuncName(""); }},
+        {"tag", [] { gdGetObjTagIndex(""); }},
+        {"acquiring", [] { gdAcquireGantroFunction(""); }},
+        {"acquiring by a UTF-16 name", [] { gdAcquireGantroFunction(u""); }},
+        {"builtin call", [this] { call(gdBuiltinAsBuiltinFcn, 0, {""}); }},
+    };
+    host::Diagnostic const refused = error_of([] { gdIsIntFcn(""); });
+    EXPECT_EQ(refused.id, "GANTRO:dispatcher:invalidFunctionName");
+    auto const expect_refused = [&] {
+        for (auto const& [what, call] : refusals) {
+            host::Diagnostic const error = error_of(call);
+            EXPECT_EQ(std::tie(error.id, error.text), std::tie(refused.id, refused.text)) << what;
+        }
+    };
+    expect_refused();
+    test::WithoutACurrentDispatcher(expect_refused);
 }
 
 TEST_F(FunctionApiTest, RunningBuiltinAndNativeExtensionAreNamed) {

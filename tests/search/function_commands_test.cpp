@@ -1,6 +1,7 @@
 #include <algorithm>
 
 #include "g_dispatcher2/commands.hpp"
+#include "g_dispatcher2/function_api.hpp"
 #include "platform/arrays/array_lists.hpp"
 #include "tests/search/running.hpp"
 #include "tests/support/fake_module.hpp"
@@ -178,29 +179,34 @@ TEST_F(FunctionCommandsTest, RunningFileIsThatOfTheNearestCodeFunction) {
 }
 
 TEST_F(FunctionCommandsTest, CommandsWithoutACurrentDispatcherHaveNoCaller) {
+    // Without a text they act on the caller, of which there is none; a text names no loaded module.
     struct Row {
         Command command;
         Texts texts;
+        char const* id;
         char const* word;
     };
-    Row const rows[] = {{gdGLockFcn, {}, "GLOCK"},
-                        {gdGUnLockFcn, {}, "GUNLOCK"},
-                        {gdGUnLockFcn, {"f"}, "GUNLOCK"},
-                        {gdGIsLockedFcn, {"f"}, "GISLOCKED"}};
+    constexpr char kNoCaller[] = "GANTRO:dispatcher:glockContext";
+    Row const rows[] = {{gdGLockFcn, {}, kNoCaller, "GLOCK"},
+                        {gdGUnLockFcn, {}, kNoCaller, "GUNLOCK"},
+                        {gdGIsLockedFcn, {}, kNoCaller, "GISLOCKED"},
+                        {gdGUnLockFcn, {"a/f.g"}, "GANTRO:dispatcher:glockNotLocked", "a/f.g"}};
     write("a/f.g");
-    test::Running const running(function("a/f.g"));
-    velmar::jvr::Context without_dispatcher;
-    for (velmar::jvr::Context* context :
-         {&without_dispatcher, static_cast<velmar::jvr::Context*>(nullptr)}) {
-        velmar::jvr::ActiveContext const active(context);
+    Gfh_GANTRO_fn* const f = function("a/f.g");
+    test::Running const running(f);
+    gdLockFunction(f);
+    test::WithoutACurrentDispatcher([&] {
         for (Row const& row : rows) {
             SCOPED_TRACE(row.word);
             auto const error = error_of([&] { call(row.command, 0, row.texts); });
-            EXPECT_EQ(error.id, "GANTRO:dispatcher:glockContext");
+            EXPECT_EQ(error.id, row.id);
             EXPECT_THAT(error.text, testing::HasSubstr(row.word));
         }
+        EXPECT_EQ(answer(gdGIsLockedFcn, {"a/f.g"}), "false");
         EXPECT_EQ(answer(gdFullGfilename), "");
-    }
+    });
+    EXPECT_EQ(f->get_LoadModule()->get_lock_count(), 1);
+    EXPECT_EQ(answer(gdGIsLockedFcn, {"a/f.g"}), "true");
 }
 
 TEST_F(FunctionCommandsTest, CommandsWithoutACurrentDispatcherListMarkAndCallNothing) {

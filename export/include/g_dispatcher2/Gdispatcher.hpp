@@ -318,6 +318,10 @@ public:
     static gdLogging gdlogDefault;
     static gdPathNotification gdpnDefault;
 
+    /// Keeps the nodes of the name tables close together, so that a probe misses the cache less.
+    /// Unlike the library's other own state it stands before the members whose order hosts rely
+    /// on, since the name tables among them allocate from it from their making to their end.
+    std::pmr::unsynchronized_pool_resource name_nodes;
     int table_size_class = 1;  ///< multiplies what construction reserves
     _namehash_context own_namehash_context;
     _namehash_context* namehash_context = nullptr;
@@ -336,21 +340,13 @@ public:
     std::vector<FuncidxTuple*> funcidx_tuples;  ///< owned; index i is at i - 1
     int usage_logging_mode = 0;  ///< host: with 2, the synthetic scopes count as user code
     bool use_refresh_notification = true;
-    /// Keeps the nodes of the name tables close together, so that a probe misses the cache less.
-    std::pmr::unsynchronized_pool_resource name_nodes;
     std::pmr::unordered_map<char const*, int> funcname_table;
     PrivateFolderTable private_folders;
     std::vector<char16_t const*> extensions;  ///< lowest precedence first, then a null entry
     std::vector<std::u16string> extension_strings;
-    /// Lends `extension_strings` and owns nothing: its one count, shared by every copy handed out,
-    /// lets a host watch the list through a weak pointer for as long as the dispatcher lives.
-    std::shared_ptr<std::vector<std::u16string> const> const extension_strings_view{
-        &extension_strings, [](std::vector<std::u16string> const*) {}};
     std::vector<ExtensionConstructor*> extension_constructors;  ///< owned
     std::vector<Glm_GANTRO_fn*> load_modules;  ///< every living module, oldest first
     std::unordered_map<char16_t const*, Glm_file*> file_modules;
-    /// By interned folder, oldest first, so that a folder's event costs only its own modules.
-    std::unordered_map<char16_t const*, std::vector<Glm_file*>> folder_modules;
     BuiltinModuleTable class_modules;
     BuiltinModuleTable package_modules;
     BuiltinModuleTable loaded_class_modules;  ///< those handed to the array library
@@ -365,8 +361,6 @@ public:
     std::vector<int> refresh_typeidxs;
     char16_t const* removed_builtin_location = nullptr;
     char16_t const* removed_builtin_folder = nullptr;
-    std::vector<char16_t const*> leaving_folders;  ///< announced as removed, and not yet gone
-    bool finishing_failed_event = false;           ///< while PathEventFailed runs
     gdFunctionCallProtectedDispatcher* frame_list = nullptr;    ///< kept without execution_stack
     std::shared_ptr<IExecutionFrameStack> frame_stack;          ///< host
     std::shared_ptr<IQueryableExecutionStack> execution_stack;  ///< host
@@ -378,13 +372,24 @@ public:
     ClassContextTracker* base_class_context_tracker = nullptr;  ///< owned
     bool case_sensitive_class_names = true;
     bool being_destroyed = false;
-    /// While a frame lowers its function's use counts
-    ClosingFrame* closing_frame = nullptr;
     /// host: resolves a function-handle array for the given arguments
     boost::function<Gfunction_handle*(gxArray_tag const*, int, gxArray_tag**)> handle_resolver;
     int instance_id = 0;
     bool iri_paths = true;
     std::vector<velmar::storage::vfs::CanonicalAbsoluteIRI> usage_logging_roots;
+
+    // The library's own state, after the members whose order hosts rely on.
+
+    /// Lends `extension_strings` and owns nothing: its one count, shared by every copy handed out,
+    /// lets a host watch the list through a weak pointer for as long as the dispatcher lives.
+    std::shared_ptr<std::vector<std::u16string> const> const extension_strings_view{
+        &extension_strings, [](std::vector<std::u16string> const*) {}};
+    /// By interned folder, oldest first, so that a folder's event costs only its own modules.
+    std::unordered_map<char16_t const*, std::vector<Glm_file*>> folder_modules;
+    std::vector<char16_t const*> leaving_folders;  ///< announced as removed, and not yet gone
+    bool finishing_failed_event = false;           ///< while PathEventFailed runs
+    /// While a frame lowers its function's use counts
+    ClosingFrame* closing_frame = nullptr;
 
 private:
     /// Both constructors begin here, so that the destructor undoes one that fails later.

@@ -1,4 +1,5 @@
-// Finding the files that a name can mean. All of this needs a current dispatcher.
+// Finding the files that a name can mean. The paths found are interned in the current
+// dispatcher's table; without a current dispatcher nothing is found.
 #pragma once
 
 #include <string>
