@@ -356,6 +356,51 @@ TEST_F(DispatchTest, AFunctionThatTheHostClearsAsItsFrameOpensWaitsForItsCall) {
     }
 }
 
+// The module is to delete itself after its next unload, which waits for a call that runs.
+TEST_F(DispatchTest, ACallThatTheHostRefusesLeavesItsModuleAsItFoundIt) {
+    struct Case {
+        std::string refusing_step;
+        bool clears;  // a hook clears the module as the frame opens, and that clear completes
+        std::vector<std::string> steps;
+    };
+    for (auto const& [refusing_step, clears, steps] : {
+             Case{"push", false, {"push"}},
+             Case{"enter", false, {"push", "enter", "pop"}},
+             Case{"push", true, {"push", "unload"}},
+             Case{"enter", true, {"push", "enter", "unload", "pop"}},
+         }) {
+        SCOPED_TRACE(testing::Message() << refusing_step << ", clears " << clears);
+        events.clear();
+        auto* const marked = new FakeModule(dispatcher());
+        marked->on_unload = [this] { step("unload"); };
+        FakeFunction* const function = marked->add("marked", [this](auto...) { step("call"); });
+        marked->load();
+        marked->delete_on_unload();
+        failing = refusing_step;
+        on_step = [&, marked](std::string const& name) {
+            if (clears && name == refusing_step) {
+                EXPECT_FALSE(marked->clear());
+            }
+        };
+
+        EXPECT_EQ(error_of([&] { call(function, 0); }).id, "test:step");
+        on_step = nullptr;
+        EXPECT_EQ(events, steps);
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(is_listed(marked), !clears);
+        if (clears) continue;
+        EXPECT_TRUE(marked->is_loaded());
+        EXPECT_EQ(function->get_use_count(), 0);
+        EXPECT_EQ(marked->get_use_count(), 0);
+
+        failing.clear();
+        events.clear();
+        call(function, 0);
+        EXPECT_THAT(events, ElementsAre("push", "enter", "call", "exit", "unload", "pop"));
+        EXPECT_FALSE(is_listed(marked));
+    }
+}
+
 TEST_F(DispatchTest, ARefusedLibraryRefusesItsFunctionButNotACodeFile) {
     auto const refuse = [] {
         gxErrMsgId(GANTRO::gtasks::constraints::NonConcurrentLibrary("lib"));
