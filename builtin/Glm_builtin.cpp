@@ -63,16 +63,21 @@ std::string LoadFailureText(cppmicroservices::Bundle const& bundle, char16_t con
 }
 
 /// The start-up function is found and run on the current dispatcher, or on the module's own while
-/// none is current.
+/// none is current. With no active context the module's own cannot become current, but it is still
+/// the one that this scope answers.
 class StartUpDispatcherScope : boost::noncopyable {
 public:
-    explicit StartUpDispatcherScope(Gdispatcher* own) {
-        if (!Gdispatcher::getDispatcher()) own_.emplace(own);
+    explicit StartUpDispatcherScope(Gdispatcher* own) : own_(*own) {
+        if (!Gdispatcher::getDispatcher()) current_.emplace(own);
     }
-    Gdispatcher& dispatcher() const { return *Gdispatcher::getDispatcher(); }
+    Gdispatcher& dispatcher() const {
+        Gdispatcher* const current = Gdispatcher::getDispatcher();
+        return current ? *current : own_;
+    }
 
 private:
-    std::optional<CurrentDispatcherScope> own_;
+    Gdispatcher& own_;
+    std::optional<CurrentDispatcherScope> current_;
 };
 
 /// At the dispatcher's end the first library to go empties the tables, so the rest walk nothing.

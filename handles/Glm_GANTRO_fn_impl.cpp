@@ -122,20 +122,22 @@ void Glm_GANTRO_fn_impl::unload() {
 
 void Glm_GANTRO_fn_impl::delete_unless_held() {
     // Open frames still need their functions, and a closing one is still on the host's stack.
-    ClosingFrame* const closing = dispatcher_->closing_frame;
-    bool const held_by_closing_frame = closing && closing->module == this;
-    if (use_count_ == 0 && !held_by_closing_frame) {
+    ClosingFrame* const closing = FrameOf(dispatcher_->closing_frame, this);
+    if (use_count_ == 0 && !closing) {
         delete this;
         return;
     }
     clear_pending_ = deletion_waits_ = true;
-    if (held_by_closing_frame) closing->module_waits = true;
+    if (closing) closing->module_waits = true;
 }
 
 bool Glm_GANTRO_fn_impl::clear() {
     if (get_lock_count() > 0) return false;
     if (get_use_count() > 0) {
         clear_pending_ = true;
+        // A frame that opens meanwhile lets the clear complete should its call be refused.
+        if (ClosingFrame* const frame = FrameOf(dispatcher_->closing_frame, this))
+            frame->module_waits = true;
         return false;
     }
     unload();
@@ -152,7 +154,8 @@ void Glm_GANTRO_fn_impl::check_unload() {
 
 void Glm_GANTRO_fn_impl::decrement_use_count() {
     --use_count_;
-    check_unload();
+    ClosingFrame const* const closing = FrameOf(dispatcher_->closing_frame, this);
+    if (!closing || !closing->uncount_only) check_unload();
 }
 
 void Glm_GANTRO_fn_impl::decrement_lock_count() {

@@ -7,18 +7,20 @@
 
 namespace {
 
-/// Names the closing frame to the dispatcher for its lifetime; frames close inside one another.
+/// Names the opening or closing frame to the dispatcher for its lifetime.
 class ClosingScope {
 public:
     ClosingScope(Gdispatcher& dispatcher, ClosingFrame& frame)
-        : dispatcher_(dispatcher), outer_(std::exchange(dispatcher.closing_frame, &frame)) {}
-    ~ClosingScope() { dispatcher_.closing_frame = outer_; }
+        : dispatcher_(dispatcher), frame_(frame) {
+        frame.outer = std::exchange(dispatcher.closing_frame, &frame);
+    }
+    ~ClosingScope() { dispatcher_.closing_frame = frame_.outer; }
     ClosingScope(ClosingScope const&) = delete;
     ClosingScope& operator=(ClosingScope const&) = delete;
 
 private:
     Gdispatcher& dispatcher_;
-    ClosingFrame* outer_;
+    ClosingFrame& frame_;
 };
 
 /// Pops a frame from the host's stack on every exit; with a null stack, nothing.
@@ -43,14 +45,16 @@ gdFunctionCallProtectedDispatcher::gdFunctionCallProtectedDispatcher(Gfh_GANTRO_
                                                                      bool push)
     : FunctionExecutionFrame(nullptr, function), dispatcher_(dispatcher) {
     function->increment_use_count();
+    ClosingFrame opening{function->get_LoadModule()};
     try {
+        ClosingScope const scope(*dispatcher, opening);
         if (IExecutionFrameStack* const stack = push ? dispatcher->frame_stack.get() : nullptr) {
             stack->Push(this);
             stack_ = stack;
         }
         entry_logged_ = log && dispatcher->logger->log_function_entry(function);
     } catch (...) {
-        close();
+        close(!opening.module_waits);
         throw;
     }
     if (!dispatcher->execution_stack) {
@@ -62,13 +66,14 @@ gdFunctionCallProtectedDispatcher::gdFunctionCallProtectedDispatcher(Gfh_GANTRO_
 gdFunctionCallProtectedDispatcher::~gdFunctionCallProtectedDispatcher() {
     if (linked_) dispatcher_->frame_list = previous_;
     if (entry_logged_) dispatcher_->logger->log_function_exit(function());
-    close();
+    close(false);
 }
 
-void gdFunctionCallProtectedDispatcher::close() {
+void gdFunctionCallProtectedDispatcher::close(bool uncount_only) {
     // A kind's unload may delete the function, so afterwards only the module is used, and only
     // when it is waiting for this frame.
     ClosingFrame closing{function()->get_LoadModule()};
+    closing.uncount_only = uncount_only;
     {
         StackExit const leave(stack_);
         ClosingScope const scope(*dispatcher_, closing);

@@ -79,18 +79,32 @@ void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
     // An input passed through stays its caller's, so its entry gets an array of its own: a copy,
     // unless it holds that very input already. Every copy is made before any entry changes, since
     // an entry lets go of what it held and that may be an input that another output passes on.
-    for (std::size_t i = 0; i < returned.size(); ++i) {
-        if (returned[i] && returned[i] != outs_[i].get() && IsInput(returned[i], inputs_)) {
-            returned[i] = gxCreateSharedDataCopy(returned[i]);
-            copies_.push_back(i);
+    try {
+        for (std::size_t i = 0; i < returned.size(); ++i) {
+            if (returned[i] && returned[i] != outs_[i].get() && IsInput(returned[i], inputs_)) {
+                returned[i] = gxCreateSharedDataCopy(returned[i]);
+                copies_.push_back(i);
+            }
         }
+    } catch (...) {
+        discard(returned);
+        throw;
     }
+    // Nothing fails from here on: taking an array over and freeing one cannot.
     for (std::size_t i = 0; i < returned.size(); ++i)
         if (returned[i] != outs_[i].get()) outs_[i] = matrix::from_gantro(returned[i]);
     if (nout_ > 0 && gdHasUnassignedOutputs(nout_, entries())) {
         withdraw();
         RaiseUnassignedOutputs(function.get_hfuncname());
     }
+}
+
+void OwningOutputs::discard(std::span<gxArray_tag*> returned) noexcept {
+    for (std::size_t i = 0; i < returned.size(); ++i) {
+        gxArray_tag* const output = std::exchange(returned[i], nullptr);
+        if (output && output != outs_[i].get() && !IsInput(output, inputs_)) gxDestroyArray(output);
+    }
+    copies_.clear();
 }
 
 void OwningOutputs::withdraw() {

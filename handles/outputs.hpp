@@ -74,6 +74,9 @@ private:
     static constexpr int kOutputsWithoutAllocation = 8;
 
     void accept_returned(Gfh_GANTRO_fn const& function);
+    /// For an error before delivery: the caller's entries stay as they were, and what the function
+    /// made and the copies made for it go.
+    void discard(std::span<gxArray_tag*> returned) noexcept;
 
     int nout_;
     matrix::unique_gxarray_ptr* outs_;

@@ -255,6 +255,26 @@ TEST_F(LoadingTest, StartUpFunctionIsFoundAndRunOnTheCurrentDispatcher) {
     EXPECT_TRUE(dispatcher().caching);
 }
 
+// Without an active context its own dispatcher cannot become current, and there is no path to
+// search: the start-up function is not found, and the library loads once a context is active.
+TEST_F(LoadingTest, StartUpFunctionIsSoughtOnItsOwnDispatcherWhenNoContextIsActive) {
+    add_library("lib", {.functions = {Function("f"), Function("evalin")}, .startup = "f"});
+    Glm_GANTRO_fn& module = module_of("f");
+
+    host::Diagnostic error;
+    {
+        velmar::jvr::ActiveContext const none(nullptr);
+        error = error_of([&] { module.load(); });
+    }
+    EXPECT_EQ(error.id, "GANTRO:dispatcher:loadLibrary");
+    EXPECT_THAT(error.text, HasSubstr(root.path("lib/lib")));
+    EXPECT_FALSE(module.is_loaded());
+    EXPECT_TRUE(dispatcher().caching);
+
+    module.load();
+    EXPECT_EQ(take_events().back(), "call evalin base f lasterr");
+}
+
 TEST_F(LoadingTest, MissingStartUpFunctionWarnsAndFailsTheLoad) {
     add_library("lib", {.functions = {Function("f")}, .startup = "nowhere"});
 

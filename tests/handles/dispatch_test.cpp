@@ -6,6 +6,7 @@
 #include "g_dispatcher2/messages.hpp"
 #include "platform/arrays/array_lists.hpp"
 #include "tests/handles/fixture.hpp"
+#include "tests/support/failing_allocation.hpp"
 
 namespace test {
 namespace {
@@ -206,6 +207,45 @@ TEST_F(DispatchTest, AFailedCallFreesWhatItReturnedButAnInputPassedThrough) {
     }
 }
 
+// Without a leak guard what the call leaves behind stays on the test's list; with one, the guard
+// frees it too, which must not free it twice. The requests that fail: the first copy, the note of
+// it, the second copy.
+TEST_F(HandleTest, AnOwningCallerThatRunsOutOfMemoryAsItsInputsAreCopiedIsLeftWhatItHeld) {
+    LeakGuard::SetGxArrayLeakIndicator(true);
+    FailingAllocation failure;
+    std::size_t requests_to_grant = 0;
+    f->on_call = [&](int, gxArray_tag** outs, int, gxArray_tag** ins) {
+        outs[0] = ins[0];
+        outs[1] = gxCreateDoubleScalar(2);
+        outs[2] = ins[0];
+        failure.arm(requests_to_grant);
+    };
+    Gprotected_gxArray const input(gxCreateDoubleScalar(5));
+    gxArray_tag* in = input.get();
+
+    auto const stack = dispatcher().execution_stack;
+    for (bool const guarded : {false, true}) {
+        dispatcher().execution_stack = guarded ? stack : nullptr;
+        for (requests_to_grant = 0; requests_to_grant < 3; ++requests_to_grant) {
+            SCOPED_TRACE(testing::Message() << "guarded " << guarded << ", " << requests_to_grant);
+            Arrays owned(3);
+            owned[1].reset(gxCreateString("held"));
+            matrix::pushArrayListContext();
+            EXPECT_THROW(f->dispatch(3, owned.data(), 1, &in), std::bad_alloc);
+            EXPECT_TRUE(failure.struck());
+            EXPECT_TRUE(matrix::isArrayListContextEmpty());
+            matrix::popArrayListContext({}, true);
+            EXPECT_EQ(owned[0], nullptr);
+            EXPECT_EQ(printed(owned[1].get()), "held");
+            EXPECT_EQ(owned[2], nullptr);
+            EXPECT_EQ(printed(input.get()), "5");
+            EXPECT_EQ(f->get_use_count(), 0);
+        }
+    }
+    dispatcher().execution_stack = stack;
+    LeakGuard::SetGxArrayLeakIndicator(false);
+}
+
 TEST_F(DispatchTest, AnInputPassedThroughReachesAnOwningCallerAsAnArrayOfItsOwn) {
     f->on_call = [](int nout, gxArray_tag** outs, int, gxArray_tag** ins) {
         std::fill_n(outs, std::max(nout, 1), ins[0]);
@@ -353,6 +393,51 @@ TEST_F(DispatchTest, AFunctionThatTheHostClearsAsItsFrameOpensWaitsForItsCall) {
         EXPECT_FALSE(cleared->is_loaded());
         EXPECT_EQ(function->get_use_count(), 0);
         EXPECT_EQ(cleared->get_use_count(), 0);
+    }
+}
+
+// The module is to delete itself after its next unload, which waits for a call that runs.
+TEST_F(DispatchTest, ACallThatTheHostRefusesLeavesItsModuleAsItFoundIt) {
+    struct Case {
+        std::string refusing_step;
+        bool clears;  // a hook clears the module as the frame opens, and that clear completes
+        std::vector<std::string> steps;
+    };
+    for (auto const& [refusing_step, clears, steps] : {
+             Case{"push", false, {"push"}},
+             Case{"enter", false, {"push", "enter", "pop"}},
+             Case{"push", true, {"push", "unload"}},
+             Case{"enter", true, {"push", "enter", "unload", "pop"}},
+         }) {
+        SCOPED_TRACE(testing::Message() << refusing_step << ", clears " << clears);
+        events.clear();
+        auto* const marked = new FakeModule(dispatcher());
+        marked->on_unload = [this] { step("unload"); };
+        FakeFunction* const function = marked->add("marked", [this](auto...) { step("call"); });
+        marked->load();
+        marked->delete_on_unload();
+        failing = refusing_step;
+        on_step = [&, marked](std::string const& name) {
+            if (clears && name == refusing_step) {
+                EXPECT_FALSE(marked->clear());
+            }
+        };
+
+        EXPECT_EQ(error_of([&] { call(function, 0); }).id, "test:step");
+        on_step = nullptr;
+        EXPECT_EQ(events, steps);
+        EXPECT_EQ(depth, 0);
+        EXPECT_EQ(is_listed(marked), !clears);
+        if (clears) continue;
+        EXPECT_TRUE(marked->is_loaded());
+        EXPECT_EQ(function->get_use_count(), 0);
+        EXPECT_EQ(marked->get_use_count(), 0);
+
+        failing.clear();
+        events.clear();
+        call(function, 0);
+        EXPECT_THAT(events, ElementsAre("push", "enter", "call", "exit", "unload", "pop"));
+        EXPECT_FALSE(is_listed(marked));
     }
 }
 

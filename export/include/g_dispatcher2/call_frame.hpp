@@ -26,7 +26,9 @@ private:
 ///
 /// The function is counted before the host hears of the call, and the frame is off the host's stack
 /// before a module that waited for the call may delete itself, since the host's hooks may clear
-/// modules and ask which function runs.
+/// modules and ask which function runs. A call that the host refuses takes its count back and
+/// leaves the module as it found it, unless a hook cleared or deleted the module while the frame
+/// opened: that completes as the frame closes.
 class BVG_EXPORT gdFunctionCallProtectedDispatcher : public FunctionExecutionFrame {
 public:
     gdFunctionCallProtectedDispatcher(Gfh_GANTRO_fn* function, bool log, Gdispatcher* dispatcher,
@@ -38,8 +40,9 @@ public:
     gdFunctionCallProtectedDispatcher const* previous() const { return previous_; }
 
 private:
-    /// Lowers the counts and leaves the host's stack.
-    void close();
+    /// Lowers the counts and leaves the host's stack. With `uncount_only`, for a call that never
+    /// ran, a clear that was asked before the call goes on waiting for one that runs.
+    void close(bool uncount_only);
 
     bool entry_logged_ = false;
     bool linked_ = false;
