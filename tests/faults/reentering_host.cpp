@@ -398,7 +398,8 @@ void ReenteringHost::lookup_a_name() {
     // A caller is running, which keeps its module.
     Gfh_GANTRO_fn* const running = function(caller);
     running->get_LoadModule()->load();
-    gdFunctionCallProtectedDispatcher const frame(running, false, &dispatcher(), true);
+    std::optional<gdFunctionCallProtectedDispatcher> frame;
+    start_running(frame, *running);
     lookup(name, running, classes, strategy);
 }
 
@@ -595,7 +596,7 @@ void ReenteringHost::ask_which_from(std::string const& text, bool all) {
         note("which " + text + (all ? " all" : "") + " from " + file + (runs ? ", running" : ""));
         context = function(file);
         context->get_LoadModule()->load();
-        if (runs) running.emplace(context, false, &dispatcher(), true);
+        if (runs) start_running(running, *context);
     }
     std::u16string const name = wide(text);  // which the query borrows
     gdWhichInfo query(&dispatcher(), name.c_str(), 0, all, context, false);
@@ -606,10 +607,30 @@ void ReenteringHost::ask_which_from(std::string const& text, bool all) {
     }
 }
 
+/// Opens a frame for the function as a caller that runs. When the host's stack refuses it at once,
+/// the call never ran, and its module is still there.
+void ReenteringHost::start_running(std::optional<gdFunctionCallProtectedDispatcher>& frame,
+                                   Gfh_GANTRO_fn& function) {
+    Glm_GANTRO_fn const* const module = function.get_LoadModule();
+    std::string const file = narrow(module->get_hFullPath());
+    int const hook_calls = hook_calls_;
+    try {
+        frame.emplace(&function, false, &dispatcher(), true);
+    } catch (...) {
+        if (refused_at_ == hook_calls + 1) {
+            EXPECT_TRUE(std::ranges::find(dispatcher().load_modules, module) !=
+                        dispatcher().load_modules.end())
+                << "The refused call deleted the module of " << file;
+        }
+        throw;
+    }
+}
+
 /// The host's frame stack refuses to run a call, as for an interrupt; now and then it first clears
 /// the modules in use, some of which delete themselves on unload.
 void ReenteringHost::refuse_the_call() {
-    if (one_in(2)) {
+    bool const clears = one_in(2);
+    if (clears) {
         std::vector<Glm_GANTRO_fn*> in_use;
         for (Glm_GANTRO_fn* module : dispatcher().load_modules) {
             bool const is_kept = module == dispatcher().base_function->get_LoadModule() ||
@@ -625,6 +646,7 @@ void ReenteringHost::refuse_the_call() {
         }
     }
     note("refuse the call");
+    refused_at_ = clears ? 0 : hook_calls_;
     host::fail(kRefusal, "The host refuses the call.");
 }
 

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "g_dispatcher2/call_frame.hpp"
 #include "platform/context/context.hpp"
 #include "tests/faults/failing_host.hpp"
 
@@ -96,6 +98,8 @@ private:
     void ask_which();
     void ask_which_from(std::string const& text, bool all);
     void refuse_the_call();
+    void start_running(std::optional<gdFunctionCallProtectedDispatcher>& frame,
+                       Gfh_GANTRO_fn& function);
 
     // The host's ways of its own, which make and delete objects that the library never held.
     void choose_ways();
@@ -121,6 +125,8 @@ private:
 
     int hook_calls_ = 0;
     bool stopped_ = false;
+    /// The hook call at which the frame stack last refused a call without clearing first.
+    int refused_at_ = 0;
     /// The host's ways, each with the number of rounds that it still holds for, 0 when it is off.
     /// The file is one of `kFiles`.
     std::string declined_file_;
