@@ -603,7 +603,7 @@ void ReenteringHost::ask_which_from(std::string const& text, bool all) {
     query.find();
     for (Gfh_GANTRO_fn const* candidate : query.candidate_functions()) {
         EXPECT_TRUE(!candidate || IsListed(dispatcher(), candidate))
-            << "The which query for " << text << " answered a function that went.";
+            << "The which query for " << text << " answered a function that went:" << history_;
     }
 }
 
@@ -620,7 +620,7 @@ void ReenteringHost::start_running(std::optional<gdFunctionCallProtectedDispatch
         if (refused_at_ == hook_calls + 1) {
             EXPECT_TRUE(std::ranges::find(dispatcher().load_modules, module) !=
                         dispatcher().load_modules.end())
-                << "The refused call deleted the module of " << file;
+                << "The refused call deleted the module of " << file << ":" << history_;
         }
         throw;
     }
