@@ -52,6 +52,9 @@ std::shared_ptr<BuiltinFcn> MakeFailingBuiltin() {
 
 Glm_file* MakeNote(Gdispatcher* dispatcher, char16_t const* path) {
     Reach("file factory");
+    if (auto const& declines = current_host->declines_file; declines && declines(path)) {
+        return nullptr;
+    }
     auto* const note = new FakeFileModule(*dispatcher, path);
     auto const text = std::make_shared<std::string>();
     note->on_load = [=] {
@@ -118,7 +121,10 @@ class Classes final : public host::ClassSystem {
         FAILING(GetDominantTypeFromClassIds, count, class_ids, flags, table);
     }
     Function* FindMethod(int funcidx, Types const& types, ErrorRaiser& raiser) override {
-        FAILING(FindMethod, funcidx, types, raiser);
+        Reach("FindMethod");
+        Function* const method = ClassSystem::FindMethod(funcidx, types, raiser);
+        auto const& answer = current_host->method_answer;
+        return answer ? answer(funcidx, types, method) : method;
     }
     Function* FindMethodByName(Name const& name, Types const& types, ErrorRaiser& raiser) override {
         FAILING(FindMethodByName, name, types, raiser);
@@ -136,7 +142,9 @@ class Classes final : public host::ClassSystem {
         FAILING(ForgetMethod, typeidx, funcidx);
     }
     Function* FindFunctionForFuncidx(int funcidx) override {
-        FAILING(FindFunctionForFuncidx, funcidx);
+        Reach("FindFunctionForFuncidx");
+        if (auto const& before = current_host->before_function_for_funcidx) before(funcidx);
+        return ClassSystem::FindFunctionForFuncidx(funcidx);
     }
     void GetFunctionProducers(int funcidx, std::vector<FunctionProducer>& producers) override {
         FAILING(GetFunctionProducers, funcidx, producers);

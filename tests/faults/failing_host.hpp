@@ -39,6 +39,19 @@ public:
     /// `reach`; nothing when it is empty or answers null.
     std::function<Gfh_GANTRO_fn*(std::u16string const& name)> context_function;
 
+    // Further ways of the file kind and the class system, after `reach`. Each does nothing while
+    // it is empty.
+
+    /// Whether the file kind declines a file, whose path is interned; its factory then answers
+    /// null.
+    std::function<bool(char16_t const* path)> declines_file;
+    /// What the class system answers for a method, given the one that it found, which may be null.
+    std::function<Gfh_GANTRO_fn*(int funcidx, GArgumentTypeIndexes const& types,
+                                 Gfh_GANTRO_fn* method)>
+        method_answer;
+    /// Runs before the class system answers for a function index.
+    std::function<void(int funcidx)> before_function_for_funcidx;
+
 private:
     struct Logger;
     struct Stack;

@@ -48,6 +48,9 @@ TEST_P(ReenteringHooks, LeaveNothingOpenOrStaleAndTouchNothingThatWent) {
     for (int round = 1; round <= rounds && !HasFailure(); ++round) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", round " + std::to_string(round));
         host.play_round();
+        ASSERT_FALSE(host.stopped())
+            << "The round called its hooks more than " << ReenteringHost::kMaxHookCalls
+            << " times, and was stopped:" << host.history();
         EXPECT_THAT(host.left_open(), IsEmpty()) << host.history();
         if (round % kRoundsPerCheck == 0) {
             EXPECT_EQ(host.run_quietly("steady"), kSteadyAnswer) << host.history();

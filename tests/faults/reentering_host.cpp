@@ -7,10 +7,13 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "g_dispatcher2/call_frame.hpp"
 #include "g_dispatcher2/function_api.hpp"
+#include "g_dispatcher2/gdWhichInfo.hpp"
+#include "host/class_system.hpp"
 #include "host/errors.hpp"
 #include "platform/components/components.hpp"
 #include "tests/support/fake_module.hpp"
@@ -45,6 +48,7 @@ constexpr std::pair<char const*, char const*> kFiles[] = {
     {"b/@char/width.g", "'b width'"},
     {"b/+q/g.g", "'b g'"},
     {"b/loose.t", "note of b"},
+    {"b/user.g", "import q.g\nimport p.*\nwhich('g')\nwhich('one', '-all')\ng"},
     {"component/other.g", "'other'"},
     {"component/f.g", "'component f'"},
     {"twin/f.g", "'twin f'"},
@@ -59,7 +63,7 @@ constexpr std::array kLines{
     "steady",      "f",          "F",          "mixed",         "note",
     "show(Shape)", "width('x')", "q.g",        "outer",         "echo",
     "loose",       "other",      "which('f')", "which('show')", "inmem('-isloaded', 'f')",
-    "Shape",       "p.one",      "clear('f')", "hidden",
+    "Shape",       "p.one",      "clear('f')", "hidden",        "user",
 };
 
 /// Names that are looked up; some only by a letter case that differs.
@@ -73,12 +77,26 @@ constexpr std::array kUserTexts{
 constexpr std::array kArgumentClasses{"", "", "char", "Shape", "double"};
 /// The callers of lookups, which run while they look up.
 constexpr std::array kCallers{"", "", "base/steady.g", "a/outer.g", "b/f.g"};
+/// Texts that which queries ask about beside the names, and the files that they may ask from.
+constexpr std::array kWhichTexts{"f.g", "note.t",      "three.t",      "+q/g.g",
+                                 "q.g", "@Shape/show", "a/f",          "g",
+                                 "one", "f.",          "private/inner"};
+constexpr std::array kWhichContexts{"base/steady.g", "b/user.g", "a/outer.g"};
+/// The files that the file kind may decline; the steady call's own file is never one.
+constexpr std::array kDeclinableFiles{"a/note.t", "b/loose.t"};
 
 /// The functions of the modules without a file; some share a name with a file or a builtin.
 constexpr std::array kLooseNames{"loose", "loose", "f", "other", "echo", "show", "note", "Mixed"};
 constexpr std::size_t kLooseModules = 6;
 
 constexpr char kHookError[] = "test:hook";
+constexpr char kRefusal[] = "test:refusedCall";
+constexpr char kWrapperError[] = "test:wrappedMethodGone";
+/// Each of the host's ways is taken up in one of so many rounds, and then holds for a number of
+/// rounds in that range. One in so many pushes is refused.
+constexpr unsigned kWayOdds = 64;
+constexpr std::pair<unsigned, unsigned> kWayRounds{4, 21};
+constexpr unsigned kRefusalOdds = 40;
 constexpr std::array<std::string_view, 2> kUnloadHooks{"unload_file", "lmUnloaded"};
 
 std::string FolderList(ReenteringHost& host, std::vector<std::string> const& folders) {
@@ -89,13 +107,31 @@ std::string FolderList(ReenteringHost& host, std::vector<std::string> const& fol
     return text + "base";
 }
 
+/// A module that the host makes for its own use, and that it never offers the library.
+class OwnModule final : public FakeModule {
+public:
+    using FakeModule::FakeModule;
+};
+
+/// What the file kind throws at itself, and catches, when it finds a file that it cannot take.
+struct Unreadable {};
+
 /// The modules without a file that this host made, and that still exist.
 std::vector<FakeModule*> LooseModules(Gdispatcher& dispatcher) {
     std::vector<FakeModule*> modules;
     for (Glm_GANTRO_fn* module : dispatcher.load_modules) {
-        if (auto* loose = dynamic_cast<FakeModule*>(module)) modules.push_back(loose);
+        auto* const loose = dynamic_cast<FakeModule*>(module);
+        if (loose && !dynamic_cast<OwnModule*>(loose)) modules.push_back(loose);
     }
     return modules;
+}
+
+/// Whether a handle is still in a module of the dispatcher.
+bool IsListed(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) {
+    return std::ranges::any_of(dispatcher.load_modules, [&](Glm_GANTRO_fn const* module) {
+        return std::ranges::find(module->get_FunctionHandles(), function) !=
+               module->get_FunctionHandles().end();
+    });
 }
 
 /// Makes every hook do nothing but its work, for its lifetime.
@@ -116,6 +152,10 @@ bool IsIdle(Glm_GANTRO_fn const& module) {
 }
 
 }  // namespace
+
+/// Stops a round that calls its hooks too often. It is no error of the host's, so that nothing that
+/// handles those takes it for one.
+struct ReenteringHost::Stop {};
 
 /// Tells the host when a module that deletes itself on unload has gone; it is still listed until
 /// then, and must not be deleted a second time.
@@ -148,7 +188,10 @@ auto const& ReenteringHost::pick(Range const& range) {
 void ReenteringHost::note(std::string const& deed) {
     std::size_t const start = history_.size();
     history_.append("\n").append(2 * static_cast<std::size_t>(depth_), ' ').append(deed);
-    if (trace_) std::cerr << std::string_view(history_).substr(start) << std::flush;
+    std::string_view const line = std::string_view(history_).substr(start);
+    if (trace_) std::cerr << line << std::flush;
+    constexpr std::size_t kOpeningKept = 1500;
+    if (round_opening_.size() < kOpeningKept) round_opening_.append(line);
     constexpr std::size_t kKept = 6000;
     if (history_.size() > 2 * kKept) history_.erase(0, history_.size() - kKept);
 }
@@ -167,6 +210,11 @@ Gfh_GANTRO_fn* ReenteringHost::context_function_named(std::u16string const& name
 
 void ReenteringHost::open() {
     context_function = [this](std::u16string const& name) { return context_function_named(name); };
+    declines_file = [this](char16_t const* path) { return decline_file(path); };
+    method_answer = [this](int funcidx, GArgumentTypeIndexes const& types, Gfh_GANTRO_fn* method) {
+        return wrap_method(funcidx, types, method);
+    };
+    before_function_for_funcidx = [this](int funcidx) { ask_with_scratch(funcidx); };
     for (auto const& [file, text] : kFiles) write(file, text);
     ComponentFeature::Set(setup_.components);
     options.path = "base";
@@ -179,6 +227,7 @@ void ReenteringHost::open() {
         }
     }
     set_path(FolderList(*this, {"a", "lang", "component"}));
+    own_module_ = new OwnModule(dispatcher(), u"%own");
     make_loose_modules();
     open_ = true;
 }
@@ -191,10 +240,14 @@ std::string ReenteringHost::run_quietly(std::string_view line) {
 }
 
 void ReenteringHost::play_round() {
+    round_opening_.clear();
     note("round " + std::to_string(++rounds_));
-    host::Diagnostic const error = error_of([this] {
+    hook_calls_ = 0;
+    stopped_ = false;
+    try {
         make_loose_modules();
-        switch (random_() % 10) {
+        choose_ways();
+        switch (random_() % 11) {
             case 0:
             case 1:
             case 2:
@@ -210,29 +263,57 @@ void ReenteringHost::play_round() {
                 return refresh();
             case 8:
                 return rebind_all();
+            case 9:
+                return ask_which();
             default:
                 return change_handles();
         }
-    });
-    if (!error.id.empty()) note("raised " + error.id);
+    } catch (Stop const&) {
+        note("stopped");
+    } catch (...) {
+        note("raised " + host::current_error().id);
+    }
 }
 
 /// Hooks below the top draw a deed of their own; the deeper ones and those of the host's start
 /// and end do nothing. An unload may be finishing a clear as a frame closes, so the unload hooks
 /// do not fail, and what their deeds raise ends there.
 void ReenteringHost::react(std::string const& hook) {
-    if (!open_ || depth_ >= kMaxDepth) return;
-    unsigned const deed = random_() % 20;
-    if (deed < 8) return;
-    note(hook + ":");
+    if (!open_ || !count_hook_call(hook)) return;
     struct Deeper {
         int& depth;
+        explicit Deeper(int& counter) : depth(++counter) {}
         ~Deeper() { --depth; }
-    } const deeper{++depth_};
-    if (std::ranges::find(kUnloadHooks, hook) == kUnloadHooks.end()) return take(deed, hook);
-    if (host::Diagnostic const error = error_of([&] { take(deed, hook); }); !error.id.empty()) {
-        note("raised " + error.id + ", which the hook keeps");
+    };
+    if (hook == "Push" && one_in(kRefusalOdds)) {
+        note(hook + ":");
+        Deeper const deeper(depth_);
+        return refuse_the_call();
     }
+    if (depth_ >= kMaxDepth) return;
+    unsigned const deed = random_() % 21;
+    if (deed < 8) return;
+    note(hook + ":");
+    Deeper const deeper(depth_);
+    if (std::ranges::find(kUnloadHooks, hook) == kUnloadHooks.end()) return take(deed, hook);
+    try {
+        take(deed, hook);
+    } catch (Stop const&) {
+        note("stopped, which the hook keeps");
+    } catch (...) {
+        note("raised " + host::current_error().id + ", which the hook keeps");
+    }
+}
+
+bool ReenteringHost::count_hook_call(std::string const& hook) {
+    if (++hook_calls_ <= kMaxHookCalls) return true;
+    if (!stopped_) {
+        note("stop after " + std::to_string(kMaxHookCalls) +
+             " hook calls in the round, which began:" + round_opening_ + "\n  ...");
+        stopped_ = true;
+    }
+    if (std::ranges::find(kUnloadHooks, hook) != kUnloadHooks.end()) return false;
+    throw Stop{};
 }
 
 void ReenteringHost::take(unsigned deed, std::string const& hook) {
@@ -258,6 +339,8 @@ void ReenteringHost::take(unsigned deed, std::string const& hook) {
             return rebind_all();
         case 17:
             return visit_another_context();
+        case 20:
+            return ask_which();
         default:
             return clear_modules();
     }
@@ -315,7 +398,8 @@ void ReenteringHost::lookup_a_name() {
     // A caller is running, which keeps its module.
     Gfh_GANTRO_fn* const running = function(caller);
     running->get_LoadModule()->load();
-    gdFunctionCallProtectedDispatcher const frame(running, false, &dispatcher(), true);
+    std::optional<gdFunctionCallProtectedDispatcher> frame;
+    start_running(frame, *running);
     lookup(name, running, classes, strategy);
 }
 
@@ -470,6 +554,203 @@ void ReenteringHost::visit_another_context() {
             Gdispatcher::getDispatcher();
             return;
     }
+}
+
+/// Which file a name means: as the running function sees it, as the which command answers, or as a
+/// given function sees it, which a hook may delete while the query runs.
+void ReenteringHost::ask_which() {
+    bool const all = one_in(2);
+    std::string const text = one_in(2) ? pick(kNames) : pick(kWhichTexts);
+    switch (random_() % 4) {
+        case 0: {
+            bool const ignore_dynamic_methods = one_in(2);
+            note("find " + text + (ignore_dynamic_methods ? " without dynamic methods" : ""));
+            Gfh_GANTRO_fn* function = nullptr;
+            gdFind(wide(text).c_str(), &function, ignore_dynamic_methods);
+            return;
+        }
+        case 1: {
+            // The command lists every candidate only for the running file's own text.
+            std::string const line = "which('" + text + "')";
+            note("run " + line);
+            run(line);
+            return;
+        }
+        default:
+            return ask_which_from(text, all);
+    }
+}
+
+void ReenteringHost::ask_which_from(std::string const& text, bool all) {
+    std::vector<FakeModule*> const modules = LooseModules(dispatcher());
+    Gfh_GANTRO_fn* context = nullptr;
+    std::optional<gdFunctionCallProtectedDispatcher> running;
+    FakeModule const* const loose = modules.empty() || one_in(2) ? nullptr : pick(modules);
+    if (loose && !loose->get_FunctionHandles().empty()) {
+        context = pick(loose->get_FunctionHandles());
+        note("which " + text + (all ? " all" : "") + " from the loose " +
+             std::string(context->get_hfuncname()));
+    } else {
+        std::string const file = pick(kWhichContexts);
+        bool const runs = one_in(2);
+        note("which " + text + (all ? " all" : "") + " from " + file + (runs ? ", running" : ""));
+        context = function(file);
+        context->get_LoadModule()->load();
+        if (runs) start_running(running, *context);
+    }
+    std::u16string const name = wide(text);  // which the query borrows
+    gdWhichInfo query(&dispatcher(), name.c_str(), 0, all, context, false);
+    query.find();
+    for (Gfh_GANTRO_fn const* candidate : query.candidate_functions()) {
+        EXPECT_TRUE(!candidate || IsListed(dispatcher(), candidate))
+            << "The which query for " << text << " answered a function that went:" << history_;
+    }
+}
+
+/// Opens a frame for the function as a caller that runs. When the host's stack refuses it at once,
+/// the call never ran, and its module is still there.
+void ReenteringHost::start_running(std::optional<gdFunctionCallProtectedDispatcher>& frame,
+                                   Gfh_GANTRO_fn& function) {
+    Glm_GANTRO_fn const* const module = function.get_LoadModule();
+    std::string const file = narrow(module->get_hFullPath());
+    int const hook_calls = hook_calls_;
+    try {
+        frame.emplace(&function, false, &dispatcher(), true);
+    } catch (...) {
+        if (refused_at_ == hook_calls + 1) {
+            EXPECT_TRUE(std::ranges::find(dispatcher().load_modules, module) !=
+                        dispatcher().load_modules.end())
+                << "The refused call deleted the module of " << file << ":" << history_;
+        }
+        throw;
+    }
+}
+
+/// The host's frame stack refuses to run a call, as for an interrupt; now and then it first clears
+/// the modules in use, some of which delete themselves on unload.
+void ReenteringHost::refuse_the_call() {
+    bool const clears = one_in(2);
+    if (clears) {
+        std::vector<Glm_GANTRO_fn*> in_use;
+        for (Glm_GANTRO_fn* module : dispatcher().load_modules) {
+            bool const is_kept = module == dispatcher().base_function->get_LoadModule() ||
+                                 module->get_FunctionType() == FunctionType_Redirect ||
+                                 module->get_FunctionType() == FunctionType_Builtin ||
+                                 dynamic_cast<OwnModule*>(module);
+            if (!is_kept && module->get_use_count() != 0) in_use.push_back(module);
+        }
+        note("clear the modules in use");
+        for (Glm_GANTRO_fn* module : in_use) {
+            if (one_in(2)) leave_on_unload(*module);
+            module->clear();
+        }
+    }
+    note("refuse the call");
+    refused_at_ = clears ? 0 : hook_calls_;
+    host::fail(kRefusal, "The host refuses the call.");
+}
+
+void ReenteringHost::choose_ways() {
+    auto const go_on = [this](int& rounds_left, std::string const& way) {
+        if (rounds_left > 0) {
+            --rounds_left;
+        } else if (one_in(kWayOdds)) {
+            rounds_left = kWayRounds.first +
+                          static_cast<int>(random_() % (kWayRounds.second - kWayRounds.first));
+            note(way + " for " + std::to_string(rounds_left) + " rounds");
+        }
+        return rounds_left > 0;
+    };
+    if (!go_on(declines_file_, "the file kind declines a file")) {
+        declined_file_.clear();
+    } else if (declined_file_.empty()) {
+        declined_file_ = pick(kDeclinableFiles);
+        drop_module_of(declined_file_);
+    }
+    go_on(wraps_methods_, "the class system wraps its methods");
+    go_on(asks_with_scratch_, "the class system asks with scratch handles");
+}
+
+/// Has the module of a file, unless it is in use, delete itself, so that the file kind is asked for
+/// the file again.
+void ReenteringHost::drop_module_of(std::string const& file) {
+    note("drop the module of " + file);
+    auto const found = dispatcher().file_modules.find(intern(upath(file)));
+    if (found == dispatcher().file_modules.end()) return;
+    Glm_GANTRO_fn* const module = found->second;
+    if (module->get_use_count() != 0 || module->get_lock_count() != 0) return;
+    if (!module->is_loaded()) module->load();
+    leave_on_unload(*module);
+    module->clear();
+}
+
+/// Makes the file's module, or a module of its own, looks at it and deletes it; at times it throws
+/// at itself in between, and catches that.
+bool ReenteringHost::decline_file(char16_t const* path) {
+    if (!has_ways() || declines_file_ == 0 || narrow(path) != this->path(declined_file_)) {
+        return false;
+    }
+    unsigned const way = random_() % 4;
+    note(std::string("decline ") + declined_file_ + (way % 2 ? " with a module of its own" : "") +
+         (way / 2 ? " after an error of its own" : ""));
+    std::unique_ptr<Glm_GANTRO_fn_impl> module;
+    if (way % 2) {
+        auto* const own = new OwnModule(dispatcher(), nullptr);
+        module.reset(own);
+        if (one_in(2)) own->add("note", {}, {.is_public = false});
+    } else {
+        module.reset(new FakeFileModule(dispatcher(), path));
+    }
+    note("  its module has " + std::to_string(module->get_FunctionHandles().size()) + " functions");
+    if (way / 2 == 0) return true;
+    try {
+        throw Unreadable{};
+    } catch (Unreadable const&) {
+        module.reset();
+    }
+    return true;
+}
+
+/// Answers a wrapper in its own module, which calls what it wraps as it is then, and deletes the
+/// earlier wrappers that are not running.
+Gfh_GANTRO_fn* ReenteringHost::wrap_method(int funcidx, GArgumentTypeIndexes const& types,
+                                           Gfh_GANTRO_fn* method) {
+    if (!has_ways() || !wraps_methods_ || !method || method->get_funcidx() != funcidx) {
+        return method;
+    }
+    note("wrap the method " + std::string(method->get_hfuncname()));
+    auto* const wrapper = new FakeFunction(own_module_, funcidx,
+                                           {.typeidx = method->get_typeidx(), .is_public = false});
+    wrapper->on_call = [this, funcidx, types](int nout, gxArray_tag** outs, int nin,
+                                              gxArray_tag** ins) {
+        ErrorRaiser raiser;
+        auto& classes = dynamic_cast<host::ClassSystem&>(*dispatcher().object_system);
+        Gfh_GANTRO_fn* const wrapped =
+            classes.host::ClassSystem::FindMethod(funcidx, types, raiser);
+        if (!wrapped) host::fail(kWrapperError, "The wrapped method has gone.");
+        wrapped->dispatch(nout, outs, nin, ins);
+    };
+    std::vector<Gfh_GANTRO_fn*> earlier;
+    std::erase_if(wrappers_, [&](Gfh_GANTRO_fn* old) {
+        bool const idle = old->get_use_count() == 0;
+        if (idle) earlier.push_back(old);
+        return idle;
+    });
+    wrappers_.push_back(wrapper);
+    for (Gfh_GANTRO_fn* old : earlier) {
+        note("delete the wrapper before");
+        delete old;
+    }
+    return wrapper;
+}
+
+/// A handle of the index, which the class system reads and deletes before it answers.
+void ReenteringHost::ask_with_scratch(int funcidx) {
+    if (!has_ways() || !asks_with_scratch_ || funcidx <= 0) return;
+    note("make a scratch handle");
+    std::unique_ptr<Gfh_GANTRO_fn> const scratch(
+        new FakeFunction(own_module_, funcidx, {.is_public = false}));
+    note("  of " + std::string(scratch->get_hfuncname()));
 }
 
 }  // namespace test

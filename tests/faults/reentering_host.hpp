@@ -2,27 +2,43 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "g_dispatcher2/call_frame.hpp"
 #include "platform/context/context.hpp"
 #include "tests/faults/failing_host.hpp"
 
 namespace test {
 
+class FakeModule;
+
 /// Each hook call draws one deed: nothing, a failure as the failing host's, clearing or deleting
 /// modules (among them ones that delete themselves when they unload), destroying or adding
-/// handles, looking names up, changing or refreshing the path, asking for every function to be
-/// rebound, or switching to another active context and back. A deed may reach further hooks;
-/// below `kMaxDepth` these draw deeds of their own, and deeper ones do nothing.
+/// handles, looking names up, asking which file a name means, changing or refreshing the path,
+/// asking for every function to be rebound, or switching to another active context and back. A
+/// deed may reach further hooks; below `kMaxDepth` these draw deeds of their own, and deeper ones
+/// do nothing. At any depth the host's frame stack may refuse a call, now and then after clearing
+/// the modules in use.
+///
+/// Some rounds the host also has ways of its own, with objects that the library never holds: its
+/// file kind declines one file, making and deleting a module of its own each time it is asked for
+/// it; its class system wraps each method that it finds in a handle of its own and deletes the
+/// wrapper before; or it makes and deletes a scratch handle whenever it is asked for the function
+/// of an index. A way, once taken up, holds for some rounds, as a host is consistent.
 ///
 /// Beside the failing host's files and libraries, the world holds modules without a file: some
 /// with a "%" path, some with none at all, some that delete themselves on unload. What a deed
 /// deleted comes back in a later round. With REENTERING_HOST_TRACE set, each deed is also written
 /// to the standard error stream as it starts, so that a run that the address checks stop can be
 /// followed.
+///
+/// A round whose hooks are called more than `kMaxHookCalls` times is stopped: every hook that may
+/// fail throws from then on, what the host does of its own ceases, and `stopped` answers true.
 class ReenteringHost : public FailingHost {
 public:
     struct Setup {
@@ -31,6 +47,8 @@ public:
     };
 
     static constexpr int kMaxDepth = 2;
+    /// Far more than any round that ends calls; the most seen is some hundreds.
+    static constexpr int kMaxHookCalls = 5000;
 
     ReenteringHost(Setup setup, std::uint32_t seed);
     ~ReenteringHost();
@@ -46,6 +64,8 @@ public:
 
     /// The latest deeds of the rounds and of the hooks, the last one last.
     std::string const& history() const { return history_; }
+    /// Whether the last round was stopped for calling its hooks too often.
+    bool stopped() const { return stopped_; }
 
 private:
     bool one_in(unsigned cases) { return random_() % cases == 0; }
@@ -53,10 +73,14 @@ private:
     auto const& pick(Range const& range);
 
     void react(std::string const& hook);
+    /// Counts a hook call of the round; throws once there are too many, unless the hook may not
+    /// fail. Answers whether the hook may do anything.
+    bool count_hook_call(std::string const& hook);
     void take(unsigned deed, std::string const& hook);
     void note(std::string const& deed);
 
     struct Leaving;
+    struct Stop;
 
     void make_loose_modules();
     /// One of the functions of that name that are not public, which only the class system finds.
@@ -71,6 +95,20 @@ private:
     void refresh();
     void rebind_all();
     void visit_another_context();
+    void ask_which();
+    void ask_which_from(std::string const& text, bool all);
+    void refuse_the_call();
+    void start_running(std::optional<gdFunctionCallProtectedDispatcher>& frame,
+                       Gfh_GANTRO_fn& function);
+
+    // The host's ways of its own, which make and delete objects that the library never held.
+    void choose_ways();
+    void drop_module_of(std::string const& file);
+    bool decline_file(char16_t const* path);
+    Gfh_GANTRO_fn* wrap_method(int funcidx, GArgumentTypeIndexes const& types,
+                               Gfh_GANTRO_fn* method);
+    void ask_with_scratch(int funcidx);
+    bool has_ways() const { return open_ && !stopped_; }
 
     Setup const setup_;
     std::mt19937 random_;
@@ -79,9 +117,26 @@ private:
     bool open_ = false;
     int depth_ = 0;
     std::string history_;
+    /// The first deeds of the round.
+    std::string round_opening_;
     velmar::jvr::Context other_context_;
     /// The modules that delete themselves on unload, until they have.
     std::set<Glm_GANTRO_fn const*> leaving_;
+
+    int hook_calls_ = 0;
+    bool stopped_ = false;
+    /// The hook call at which the frame stack last refused a call without clearing first.
+    int refused_at_ = 0;
+    /// The host's ways, each with the number of rounds that it still holds for, 0 when it is off.
+    /// The file is one of `kFiles`.
+    std::string declined_file_;
+    int declines_file_ = 0;
+    int wraps_methods_ = 0;
+    int asks_with_scratch_ = 0;
+    /// Holds the wrappers and the scratch handles, for the dispatcher's lifetime.
+    FakeModule* own_module_ = nullptr;
+    /// The wrappers made and not deleted yet, the newest last.
+    std::vector<Gfh_GANTRO_fn*> wrappers_;
 };
 
 }  // namespace test
