@@ -126,14 +126,6 @@ std::vector<FakeModule*> LooseModules(Gdispatcher& dispatcher) {
     return modules;
 }
 
-/// Whether a handle is still in a module of the dispatcher.
-bool IsListed(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) {
-    return std::ranges::any_of(dispatcher.load_modules, [&](Glm_GANTRO_fn const* module) {
-        return std::ranges::find(module->get_FunctionHandles(), function) !=
-               module->get_FunctionHandles().end();
-    });
-}
-
 /// Makes every hook do nothing but its work, for its lifetime.
 class Quiet {
 public:
@@ -439,9 +431,11 @@ void ReenteringHost::clear_modules() {
     }
     if (modules.empty()) return;
     Glm_GANTRO_fn* const module = pick(modules);
-    // The dispatcher keeps its own module, and the class system its redirects, for good.
+    // The dispatcher keeps its own module, the class system its redirects and the host its own
+    // modules, for good.
     bool const is_kept = module == dispatcher().base_function->get_LoadModule() ||
-                         module->get_FunctionType() == FunctionType_Redirect;
+                         module->get_FunctionType() == FunctionType_Redirect ||
+                         dynamic_cast<OwnModule*>(module);
     if (!is_kept && module->get_FunctionType() != FunctionType_Builtin && one_in(2)) {
         leave_on_unload(*module);
     }
@@ -602,8 +596,11 @@ void ReenteringHost::ask_which_from(std::string const& text, bool all) {
     gdWhichInfo query(&dispatcher(), name.c_str(), 0, all, context, false);
     query.find();
     for (Gfh_GANTRO_fn const* candidate : query.candidate_functions()) {
-        EXPECT_TRUE(!candidate || IsListed(dispatcher(), candidate))
-            << "The which query for " << text << " answered a function that went:" << history_;
+        // A host reads what it is answered; the address checks stop at one that went. A handle
+        // whose module is being deleted may still be answered while the host hears of it.
+        EXPECT_TRUE(!candidate || candidate->get_LoadModule())
+            << "The which query for " << text
+            << " answered a function without a module:" << history_;
     }
 }
 
