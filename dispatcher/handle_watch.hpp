@@ -67,6 +67,29 @@ private:
     bool lost_ = false;
 };
 
+/// Follows one handle across a hook for fewer instructions than a `LifeWatch`, in a slot of its
+/// thread's own, for the hit path of a lookup. Only one watch holds the slot at a time: one made
+/// while it is taken, inside a hook, holds nothing, and its caller watches with a `LifeWatch`.
+class BVG_EXPORT SlotWatch : boost::noncopyable {
+public:
+    explicit SlotWatch(Gfh_GANTRO_fn const* function) noexcept : held_(slot_ == nullptr) {
+        if (held_) slot_ = function;
+    }
+    ~SlotWatch() {
+        if (held_) slot_ = nullptr;
+    }
+
+    bool held() const noexcept { return held_; }
+    /// Whether the handle that it holds went.
+    bool lost(Gfh_GANTRO_fn const* function) const noexcept { return slot_ != function; }
+
+private:
+    friend class HeldWatch;
+
+    static __thread void const* slot_ __attribute__((tls_model("initial-exec")));
+    bool held_;
+};
+
 /// Sets the held pointer to null when its object goes, and answers whether it did.
 template <gdWatchable T>
 bool gdForgetIfGone(T*& held, void const* gone) noexcept {

@@ -173,6 +173,13 @@ template <class Argument>
     return {key, watch.lost() ? nullptr : inexact};
 }
 
+/// False when the host's usage service deleted the function.
+bool LogUsage(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* caller, Gfh_GANTRO_fn* callee) {
+    bool const from_scope =
+        caller == dispatcher.base_function || caller == dispatcher.empty_context_function;
+    return logFunctionUsageMaybe(caller, callee, dispatcher.usage_logging_mode, from_scope);
+}
+
 int ClassIndexOf(int class_id) { return class_id; }
 int ClassIndexOf(gxArray_tag const* array) { return gxGetClassIndex(array); }
 
@@ -230,15 +237,28 @@ Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int 
     if (!callee || callee->isRUVOProcessed()) return answer;
     // The host's stack or usage service may delete the function; then the name is looked up again.
     {
-        LifeWatch const watch(callee);
+        SlotWatch const watch(callee);
+        if (!watch.held()) [[unlikely]]
+            return logUsageWatched(caller, funcidx, nin, arguments, strategy, answer, callee);
         bool const suppressed = execution_stack->SuppressesUsageLogging();
-        if (watch.lost()) [[unlikely]]
+        if (watch.lost(callee)) [[unlikely]]
             return lookUpAgain(caller, funcidx, nin, arguments, strategy);
         if (suppressed) return answer;
     }
-    bool const from_scope = caller == base_function || caller == empty_context_function;
-    if (logFunctionUsageMaybe(caller, callee, usage_logging_mode, from_scope)) [[likely]]
+    if (LogUsage(*this, caller, callee)) [[likely]]
         return answer;
+    return lookUpAgain(caller, funcidx, nin, arguments, strategy);
+}
+
+// The same, inside a hook of another lookup's usage logging.
+template <class Argument>
+[[gnu::cold, gnu::noinline]] Gfunction_handle* Gdispatcher::logUsageWatched(
+    Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments, CaseMismatchStrategy strategy,
+    Gfunction_handle* answer, Gfh_GANTRO_fn* callee) {
+    LifeWatch const watch(callee);
+    bool const suppressed = execution_stack->SuppressesUsageLogging();
+    if (watch.lost()) return lookUpAgain(caller, funcidx, nin, arguments, strategy);
+    if (suppressed || LogUsage(*this, caller, callee)) return answer;
     return lookUpAgain(caller, funcidx, nin, arguments, strategy);
 }
 

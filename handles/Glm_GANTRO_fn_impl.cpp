@@ -128,6 +128,7 @@ void Glm_GANTRO_fn_impl::delete_unless_held() {
         return;
     }
     clear_pending_ = deletion_waits_ = true;
+    ++waits_asked_;
     if (closing) closing->module_waits = true;
 }
 
@@ -135,9 +136,7 @@ bool Glm_GANTRO_fn_impl::clear() {
     if (get_lock_count() > 0) return false;
     if (get_use_count() > 0) {
         clear_pending_ = true;
-        // A frame that opens meanwhile lets the clear complete should its call be refused.
-        if (ClosingFrame* const frame = FrameOf(dispatcher_->closing_frame, this))
-            frame->module_waits = true;
+        ++waits_asked_;
         return false;
     }
     unload();
@@ -154,6 +153,7 @@ void Glm_GANTRO_fn_impl::check_unload() {
 
 void Glm_GANTRO_fn_impl::decrement_use_count() {
     --use_count_;
+    if (!clear_pending_) return;
     ClosingFrame const* const closing = FrameOf(dispatcher_->closing_frame, this);
     if (!closing || !closing->uncount_only) check_unload();
 }

@@ -3,11 +3,12 @@
 #include <utility>
 
 #include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/Glm_GANTRO_fn_impl.hpp"
 #include "handles/closing_frame.hpp"
 
 namespace {
 
-/// Names the opening or closing frame to the dispatcher for its lifetime.
+/// Names the closing frame to the dispatcher for its lifetime.
 class ClosingScope {
 public:
     ClosingScope(Gdispatcher& dispatcher, ClosingFrame& frame)
@@ -39,22 +40,37 @@ private:
 
 }  // namespace
 
+[[gnu::always_inline]] inline void gdFunctionCallProtectedDispatcher::close(bool uncount_only) {
+    // Nearly always no clear waits, and lowering the counts cannot unload the module.
+    if (!module_->clear_pending_) [[likely]] {
+        StackExit const leave(stack_);
+        function()->decrement_use_count();
+        return;
+    }
+    close_for_clear(uncount_only);
+}
+
 gdFunctionCallProtectedDispatcher::gdFunctionCallProtectedDispatcher(Gfh_GANTRO_fn* function,
                                                                      bool log,
                                                                      Gdispatcher* dispatcher,
                                                                      bool push)
-    : FunctionExecutionFrame(nullptr, function), dispatcher_(dispatcher) {
+    : FunctionExecutionFrame(nullptr, function),
+      dispatcher_(dispatcher),
+      // The library's base is the one kind of module.
+      module_(static_cast<Glm_GANTRO_fn_impl*>(function->get_LoadModule())) {
     function->increment_use_count();
-    ClosingFrame opening{function->get_LoadModule()};
+    // The host's hooks may clear the module meanwhile, which then waits for the call. Should the
+    // host refuse the call, that clear completes as the frame closes; one that waited from before
+    // goes on waiting for a call that runs.
+    unsigned const asked = module_->waits_asked_;
     try {
-        ClosingScope const scope(*dispatcher, opening);
         if (IExecutionFrameStack* const stack = push ? dispatcher->frame_stack.get() : nullptr) {
             stack->Push(this);
             stack_ = stack;
         }
         entry_logged_ = log && dispatcher->logger->log_function_entry(function);
     } catch (...) {
-        close(!opening.module_waits);
+        close(module_->waits_asked_ == asked);
         throw;
     }
     if (!dispatcher->execution_stack) {
@@ -69,10 +85,11 @@ gdFunctionCallProtectedDispatcher::~gdFunctionCallProtectedDispatcher() {
     close(false);
 }
 
-void gdFunctionCallProtectedDispatcher::close(bool uncount_only) {
+[[gnu::cold, gnu::noinline]] void gdFunctionCallProtectedDispatcher::close_for_clear(
+    bool uncount_only) {
     // A kind's unload may delete the function, so afterwards only the module is used, and only
     // when it is waiting for this frame.
-    ClosingFrame closing{function()->get_LoadModule()};
+    ClosingFrame closing{module_};
     closing.uncount_only = uncount_only;
     {
         StackExit const leave(stack_);

@@ -1,19 +1,16 @@
-// What an opening or closing call frame and the module of its function tell each other.
+// What a closing call frame and the module of its function tell each other.
 #pragma once
 
 class Glm_GANTRO_fn;
 
-/// Stands in the dispatcher while a frame opens, and while it lowers its function's use counts.
-/// Frames open and close inside one another, so each record names the one that it hides.
+/// Stands in the dispatcher while a frame lowers its function's use counts, when a clear of the
+/// module waits for them. Frames close inside one another, so each record names the one that it
+/// hides.
 ///
-/// While a frame closes, a module that would delete itself waits instead, and says so here, since
-/// the frame is still on the host's stack: a host that asks which function runs while the module
-/// goes would be answered a deleted one.
-///
-/// While a frame opens, the host's hooks run with the call counted already, so a module that they
-/// clear or delete waits for the frame, and says so here too. Should the host then refuse the call,
-/// the module does what it waited for as the frame closes; a module that waited for nothing is
-/// left as the call found it, since a call that never ran is no reason to unload.
+/// A module that would delete itself waits instead, and says so here, since the frame is still on
+/// the host's stack: a host that asks which function runs while the module goes would be answered
+/// a deleted one. For a call that the host refused, which never ran, a clear that waited from
+/// before goes on waiting, as the call found it.
 struct ClosingFrame {
     Glm_GANTRO_fn* module;  ///< of the frame's function; null when it has none
     bool module_waits = false;

@@ -407,6 +407,11 @@ private:
     template <class Argument>
     Gfunction_handle* lookup_T(Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments,
                                CaseMismatchStrategy strategy);
+    /// Usage logging of what a lookup answered, inside a hook of another's.
+    template <class Argument>
+    Gfunction_handle* logUsageWatched(Gfh_GANTRO_fn* caller, int funcidx, int nin,
+                                      Argument* arguments, CaseMismatchStrategy strategy,
+                                      Gfunction_handle* answer, Gfh_GANTRO_fn* callee);
     /// The road of a lookup once more, when usage logging deleted what it answered.
     template <class Argument>
     Gfunction_handle* lookUpAgain(Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments,

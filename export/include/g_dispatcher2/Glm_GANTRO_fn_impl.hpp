@@ -101,6 +101,10 @@ protected:
     }
 
 private:
+    // A frame asks whether a clear waits, which alone can make its end unload the module, and
+    // whether a hook asked for one while it opened.
+    friend class gdFunctionCallProtectedDispatcher;
+
     void load_now();
     /// Deletes the module now, or once its calls have ended and their frames are off the stack.
     void delete_unless_held();
@@ -115,6 +119,7 @@ private:
     bool clear_pending_ = false;
     bool delete_after_unload_ = false;
     bool deletion_waits_ = false;  // unloaded during a call, and to go when that ends
+    unsigned waits_asked_ = 0;     // clears and deletions that were asked while calls ran
     bool unloading_ = false;
     bool tearing_down_ = false;  // the destructor deletes the handles, last first
     std::vector<Gfh_GANTRO_fn*> handles_;

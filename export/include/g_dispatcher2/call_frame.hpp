@@ -4,6 +4,7 @@
 #include "platform/interfaces/execution_stack.hpp"
 
 class Gdispatcher;
+class Glm_GANTRO_fn_impl;
 class Gfunction_handle;
 struct gxArray_tag;
 
@@ -43,10 +44,13 @@ private:
     /// Lowers the counts and leaves the host's stack. With `uncount_only`, for a call that never
     /// ran, a clear that was asked before the call goes on waiting for one that runs.
     void close(bool uncount_only);
+    /// The same when a clear of the module waits for its calls to end.
+    void close_for_clear(bool uncount_only);
 
     bool entry_logged_ = false;
     bool linked_ = false;
     Gdispatcher* dispatcher_;
+    Glm_GANTRO_fn_impl* module_;  ///< of the function
     gdFunctionCallProtectedDispatcher* previous_ = nullptr;
     /// Where the frame pushed itself. It does so itself, since the base would pop it only after a
     /// module had gone.
