@@ -75,7 +75,8 @@ void FunctionCollector::AddFileCandidate(Handles& handles, Paths& paths, char16_
                                          BaseFunctionChecker const& checker) {
     Gfh_GANTRO_fn* const function = dispatcher_->create_fh_GANTRO_fn(file);
     gdHeldForRun const held(function);
-    if (!function || checker.check(function)) gdAddUniqueCandidate(handles, paths, function, file);
+    bool const wanted = !function || checker.check(function);
+    if (wanted && !held.lost()) gdAddUniqueCandidate(handles, paths, function, file);
 }
 
 void FunctionCollector::AddFileCandidates(Handles& handles, Paths& paths, Paths const& files,

@@ -154,7 +154,7 @@ void FunctionCollector::AddProducedCandidates(Handles& handles, Paths& paths) {
     for (auto const& produce : producers) {
         Gfh_GANTRO_fn* const function = produce();
         gdHeldForRun const held(function);
-        if (function && MatchesRequest(extension_, function)) {
+        if (function && MatchesRequest(extension_, function) && !held.lost()) {
             AddWithModulePath(handles, paths, function);
         }
     }
@@ -166,8 +166,9 @@ Gfh_GANTRO_fn* FunctionCollector::FindClassSystemCandidate() {
     gdHeldForRun const held(function);
     if (function &&
         (function->get_funcidx() == request_index_ || MatchesRequest(extension_, function))) {
-        return function;
+        return held.lost() ? nullptr : function;
     }
+    if (held.lost()) return nullptr;
 
     bool const names_code_file =
         !has_folder_part_ && extension_ && !RecordOf(*dispatcher_, funcidx_).is_dotted &&

@@ -54,19 +54,24 @@ private:
 };
 
 /// Disturbs the innermost run, if any, when the handle goes while the scope stands: for a handle
-/// that a step holds across a hook before it appends it.
+/// that a step holds across a hook before it appends it, which it must not append once `lost`.
 class gdHeldForRun final : public HeldWatch {
 public:
     explicit gdHeldForRun(Gfh_GANTRO_fn const* function) noexcept
         : function_(function), run_(gdCollectionRun::Innermost()) {}
 
+    bool lost() const noexcept { return lost_; }
+
 private:
     void Losing(void const* object) noexcept override {
-        if (function_ && object == function_ && run_) run_->Disturb();
+        if (!function_ || object != function_) return;
+        lost_ = true;
+        if (run_) run_->Disturb();
     }
 
     void const* function_;
     gdCollectionRun* run_;
+    bool lost_ = false;
 };
 
 /// Runs `collect`, which appends candidates, until one run sees no path event and loses nothing

@@ -72,13 +72,20 @@ char16_t const* gdWhichInfo::find() {
         [this](void const* gone) noexcept { return gdForgetIfGone(context_, gone); });
     if (!set_hPartial() || !set_iFuncidx() || !set_pfhgf_context()) return nullptr;
     gdCollectOnSteadyPath(*dispatcher_->get_pathctx(), functions_, paths_, [this] {
-        bool const seen_from_context = context_ != nullptr;
-        best_found_ = false;
-        fill_imports();
-        fill_special();
-        fill_hidden_and_non_contextual();
-        filter();
-        if (seen_from_context && !context_) gdCollectionRun::Innermost()->Disturb();
+        // A pass without a context cannot lose it, so this ends.
+        for (;;) {
+            bool const seen_from_context = context_ != nullptr;
+            best_found_ = false;
+            fill_imports();
+            fill_special();
+            fill_hidden_and_non_contextual();
+            filter();
+            if (!seen_from_context || context_) return;
+            gdCollectionRun& run = *gdCollectionRun::Innermost();
+            if (!run.is_last()) return run.Disturb();
+            functions_.clear();
+            paths_.clear();
+        }
     });
     return paths_.empty() ? nullptr : paths_.front();
 }

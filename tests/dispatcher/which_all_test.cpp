@@ -122,6 +122,30 @@ TEST_F(WhichAllTest, ProducersAreNotAskedAgainForANameThatHasNone) {
     EXPECT_THAT(all({"f"}), ElementsAre("x/f.g"));
 }
 
+TEST_F(WhichAllTest, AProducedConstructorThatTheClassSystemDeletesAsItIsNamedIsNotListed) {
+    write("a/@Shape/Shape.g");
+    set_path("a");
+    std::vector<std::string> const listed = all({"Shape"});
+    // A constructor under another name, whose class's name the class system is asked for.
+    auto* const module = new test::FakeModule(dispatcher());
+    Gfh_GANTRO_fn* const constructor =
+        module->add("make_shape", {}, {.typeidx = class_index("Shape")});
+    constructor->set_static(true);
+    dispatcher().clear_FuncidxTuple("Shape");
+    classes->produced = {constructor};
+    // Asked once the producers have been, as the produced function is weighed.
+    classes->on_class_name = [&] {
+        if (classes->producer_questions == 0 || classes->produced.empty()) return;
+        classes->produced.clear();
+        delete module;
+    };
+
+    ASSERT_NE(class_index("Shape"), 0);
+    EXPECT_EQ(all({"Shape"}), listed);
+    EXPECT_TRUE(classes->produced.empty());
+    classes->on_class_name = nullptr;
+}
+
 TEST_F(WhichAllTest, PathChangeStartsTheListAgainAHundredTimesAtMost) {
     write("a/private/f.g");
     write("a/f.g");

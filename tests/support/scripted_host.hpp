@@ -42,6 +42,10 @@ struct ScriptedClasses : host::ClassSystem {
         auto const own = functions.find(funcidx);
         return own != functions.end() ? own->second : ClassSystem::FindFunctionForFuncidx(funcidx);
     }
+    char const* GetClassName(int typeidx) const override {
+        if (on_class_name) on_class_name();
+        return ClassSystem::GetClassName(typeidx);
+    }
     bool IsClassType(int typeidx) const override {
         if (on_class_question) on_class_question();
         return ClassSystem::IsClassType(typeidx);
@@ -66,6 +70,7 @@ struct ScriptedClasses : host::ClassSystem {
     std::function<void(std::string const& verb, int typeidx, int funcidx)> on_method_news;
     std::function<void()> on_path_search;
     std::function<void()> on_class_question;
+    std::function<void()> on_class_name;
     std::function<void()> on_dominant_type;
     std::map<int, Gfh_GANTRO_fn*> functions;  ///< its own, by function index
     std::vector<Gfh_GANTRO_fn*> produced;     ///< for every name
