@@ -16,7 +16,7 @@ using Brennvik::PathManagement::FilenameMatchingPolicy;
 enum class Deed {
     DeclineFile,               // the ".x" kind makes a module, looks at it, drops it, answers null
     DeclineThroughAnError,     // the same, through an error of its own that it catches
-    WrapMethods,               // the class system wraps each method search, dropping the last
+    WrapMethods,               // the class system wraps each method it answers, dropping the last
     AskThroughAScratchHandle,  // the class system makes a handle to ask it, and drops it
     ClearAnotherOnRebind,      // the rebind hook deletes a module that nothing else knows
 };
@@ -40,8 +40,10 @@ struct OwnObjectsTest : test::ScriptedWorldTest,
         on_rebind = [this](Gfh_GANTRO_fn*) { take_turn(Deed::ClearAnotherOnRebind); };
         classes->on_find_method = [this](ErrorRaiser&) -> Gfh_GANTRO_fn* {
             take_turn(Deed::WrapMethods);
-            return nullptr;
+            if (deed() != Deed::WrapMethods) return nullptr;
+            return acting ? own->get_FunctionHandles().front() : method;
         };
+        own->add("own", {}, {.is_public = false});
         classes->on_path_search = [this] { take_turn(Deed::AskThroughAScratchHandle); };
     }
     ~OwnObjectsTest() override { current = nullptr; }
@@ -154,6 +156,7 @@ struct OwnObjectsTest : test::ScriptedWorldTest,
 
     static inline OwnObjectsTest* current = nullptr;
     Gfh_GANTRO_fn* const stand_in = unlisted_function("stand_in");
+    Gfh_GANTRO_fn* const method = unlisted_function("method");  ///< wrapped by the host that acts
     test::FakeModule* own = new test::FakeModule(dispatcher());
     bool acting = false;
     int factory_calls = 0;
