@@ -62,6 +62,8 @@ private:
     Gfh_GANTRO_fn* FindClassSystemCandidate();
     int QualifiedIndex();
     bool MatchesRequest(char16_t const* extension, Gfh_GANTRO_fn* function);
+    /// The same, and false when the class system deletes the function meanwhile.
+    bool MatchesRequestAndLives(Gfh_GANTRO_fn* function);
 
     Gdispatcher* dispatcher_;
     PathPtr path_;

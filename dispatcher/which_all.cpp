@@ -153,22 +153,18 @@ void FunctionCollector::AddProducedCandidates(Handles& handles, Paths& paths) {
 
     for (auto const& produce : producers) {
         Gfh_GANTRO_fn* const function = produce();
-        gdHeldForRun const held(function);
-        if (function && MatchesRequest(extension_, function) && !held.lost()) {
+        if (function && MatchesRequestAndLives(function))
             AddWithModulePath(handles, paths, function);
-        }
     }
 }
 
 Gfh_GANTRO_fn* FunctionCollector::FindClassSystemCandidate() {
     if (request_index_ == 0 || funcidx_ == 0) return nullptr;
     Gfh_GANTRO_fn* const function = object_system_->FindFunctionForFuncidx(QualifiedIndex());
-    gdHeldForRun const held(function);
     if (function &&
-        (function->get_funcidx() == request_index_ || MatchesRequest(extension_, function))) {
-        return held.lost() ? nullptr : function;
+        (function->get_funcidx() == request_index_ || MatchesRequestAndLives(function))) {
+        return function;
     }
-    if (held.lost()) return nullptr;
 
     bool const names_code_file =
         !has_folder_part_ && extension_ && !RecordOf(*dispatcher_, funcidx_).is_dotted &&
@@ -192,6 +188,12 @@ int FunctionCollector::QualifiedIndex() {
     std::string name = class_name;
     if (!is_constructor) name.append(".").append(function_name);
     return IndexOf(*dispatcher_, name);
+}
+
+bool FunctionCollector::MatchesRequestAndLives(Gfh_GANTRO_fn* function) {
+    // The class system that names a constructor's class may delete it.
+    gdHeldForRun const held(function);
+    return MatchesRequest(extension_, function) && !held.lost();
 }
 
 bool FunctionCollector::MatchesRequest(char16_t const* extension, Gfh_GANTRO_fn* function) {
