@@ -26,6 +26,18 @@ void gdAddUniqueCandidate(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char
 
 char16_t const gdGoneCandidatePath[] = u"";
 
+bool gdForgetGoneCandidate(std::vector<Gfh_GANTRO_fn*>& handles,
+                           std::vector<char16_t const*>& paths, std::size_t first,
+                           void const* gone) noexcept {
+    bool held = false;
+    for (std::size_t i = first; i < handles.size(); ++i) {
+        if (!gdForgetIfGone(handles[i], gone)) continue;
+        held = true;
+        if (i < paths.size()) paths[i] = gdGoneCandidatePath;
+    }
+    return held;
+}
+
 void gdDropGoneCandidates(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char16_t const*>& paths,
                           std::size_t first) {
     std::size_t kept = first;
@@ -51,9 +63,5 @@ gdCollectionRun::~gdCollectionRun() { innermost_run = outer_; }
 gdCollectionRun* gdCollectionRun::Innermost() noexcept { return innermost_run; }
 
 void gdCollectionRun::Losing(void const* object) noexcept {
-    for (std::size_t i = first_; i < handles_.size(); ++i) {
-        if (!gdForgetIfGone(handles_[i], object)) continue;
-        lost_ = true;
-        if (i < paths_.size()) paths_[i] = gdGoneCandidatePath;
-    }
+    lost_ |= gdForgetGoneCandidate(handles_, paths_, first_, object);
 }

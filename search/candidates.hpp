@@ -19,6 +19,12 @@ void gdAddUniqueCandidate(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char
 /// The path of a candidate whose handle went while a run held it; its handle is then null.
 extern char16_t const gdGoneCandidatePath[];
 
+/// Marks each candidate from `first` on whose handle `gone` is: its handle becomes null and its
+/// path, where it has one yet, `gdGoneCandidatePath`. Answers whether there was one.
+bool gdForgetGoneCandidate(std::vector<Gfh_GANTRO_fn*>& handles,
+                           std::vector<char16_t const*>& paths, std::size_t first,
+                           void const* gone) noexcept;
+
 /// Removes the candidates from `first` on that `gdGoneCandidatePath` marks.
 void gdDropGoneCandidates(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char16_t const*>& paths,
                           std::size_t first);

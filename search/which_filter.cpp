@@ -61,14 +61,10 @@ bool IsLiveHandle(Gdispatcher const& dispatcher, Gfh_GANTRO_fn const* function) 
 /// that a derived query gathered itself, which no watch held.
 void DropGone(Gdispatcher const& dispatcher, std::vector<Gfh_GANTRO_fn*>& functions,
               std::vector<char16_t const*>& paths) {
-    std::size_t kept = 0;
     for (std::size_t i = 0; i < functions.size(); ++i) {
-        if (functions[i] && !IsLiveHandle(dispatcher, functions[i])) continue;
-        functions[kept] = functions[i];
-        paths[kept++] = paths[i];
+        if (functions[i] && !IsLiveHandle(dispatcher, functions[i])) paths[i] = gdGoneCandidatePath;
     }
-    functions.resize(kept);
-    paths.resize(kept);
+    gdDropGoneCandidates(functions, paths, 0);
 }
 
 /// Removes the chosen candidates that went, and answers where the best one is now: the first
@@ -135,21 +131,12 @@ void gdWhichInfo::filter() {
 bool gdWhichInfo::filter_candidates(std::vector<Gfh_GANTRO_fn*>& functions,
                                     std::vector<char16_t const*>& paths, bool last) {
     // What goes is forgotten in the candidates and in what the pass chose.
-    auto const forget = [&](void const* gone) noexcept {
-        bool held = false;
-        for (auto* list : {&functions, &functions_}) {
-            auto& names = list == &functions ? paths : paths_;
-            for (std::size_t i = 0; i < list->size(); ++i) {
-                if (!gdForgetIfGone((*list)[i], gone)) continue;
-                held = true;
-                if (i < names.size()) names[i] = gdGoneCandidatePath;
-            }
-        }
-        return held;
-    };
-    WatchOver const watch(forget);
-    // After a hook: false to give the pass up, else whether the candidate at `i` went.
-    auto const gone = [&](std::size_t i) { return watch.lost() && (!last || !functions[i]); };
+    WatchOver const watch([&](void const* gone) noexcept {
+        bool const held = gdForgetGoneCandidate(functions, paths, 0, gone);
+        return gdForgetGoneCandidate(functions_, paths_, 0, gone) || held;
+    });
+    // On the last pass, what went is passed over.
+    auto const gone = [&](std::size_t i) { return paths[i] == gdGoneCandidatePath; };
 
     DuplicateDetector duplicates(*dispatcher_);
     gdCaseSensitiveFunctionSelector exact_name(extension_, funcidx_);
@@ -158,7 +145,7 @@ bool gdWhichInfo::filter_candidates(std::vector<Gfh_GANTRO_fn*>& functions,
 
     for (std::size_t i = 0; i < functions.size(); ++i) {
         if (watch.lost() && !last) return false;
-        if (paths[i] == gdGoneCandidatePath) continue;
+        if (gone(i)) continue;
         Gfh_GANTRO_fn* function = functions[i];
         bool const is_redirect = gdIsRedirect(function);
         char16_t const* path = is_redirect ? gdReportedPath(*function) : paths[i];
