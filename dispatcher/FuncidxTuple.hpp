@@ -26,6 +26,12 @@ struct FuncidxTuple {
 
     /// The dispatch cache's entry, or null.
     Gfh_GANTRO_fn* CachedHandle(GArgumentTypeIndexes const& key) const {
+        // Most names are called with one combination of classes: its entry needs neither a hash
+        // nor the division that picks a bucket.
+        if (dispatch_cache.size() == 1) {
+            auto const& [cached_key, function] = *dispatch_cache.begin();
+            return cached_key == key ? function : nullptr;
+        }
         auto const entry = dispatch_cache.find(key);
         return entry == dispatch_cache.end() ? nullptr : entry->second;
     }
