@@ -67,6 +67,17 @@ struct ClassContext {
 /// Interned private folder to its function table, which the folder's loaded modules own.
 using PrivateFolderTable = std::unordered_map<char16_t const*, GPrivatesTuple*>;
 
+namespace dispatcher {
+
+/// Keeps the nodes of the name tables close together, so that a probe misses the cache less. The
+/// dispatcher holds it as a base, which is made before the tables that allocate from it and
+/// outlives them, so that its members keep their order.
+struct NameNodePool {
+    std::pmr::unsynchronized_pool_resource name_nodes;
+};
+
+}  // namespace dispatcher
+
 /// Answers which function a name means, and keeps that answer true as paths and files change.
 ///
 /// A host constructs one in an active context, calls ConfigureGCOSAndBuiltin, installs its
@@ -79,6 +90,7 @@ using PrivateFolderTable = std::unordered_map<char16_t const*, GPrivatesTuple*>;
 /// 1; a `typeidx` is a class index of the class system.
 class BVG_EXPORT Gdispatcher final : public IPathNotificationClient,
                                      public IGantroFunctionTable,
+                                     private dispatcher::NameNodePool,
                                      private boost::noncopyable {
 public:
     using EventMgrPtr = boost::shared_ptr<velmar::msg_svc::eventmgr::EventMgr>;
@@ -318,10 +330,6 @@ public:
     static gdLogging gdlogDefault;
     static gdPathNotification gdpnDefault;
 
-    /// Keeps the nodes of the name tables close together, so that a probe misses the cache less.
-    /// Unlike the library's other own state it stands before the members whose order hosts rely
-    /// on, since the name tables among them allocate from it from their making to their end.
-    std::pmr::unsynchronized_pool_resource name_nodes;
     int table_size_class = 1;  ///< multiplies what construction reserves
     _namehash_context own_namehash_context;
     _namehash_context* namehash_context = nullptr;
