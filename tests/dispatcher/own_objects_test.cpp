@@ -1,8 +1,12 @@
 // Hosts whose hooks make and drop objects of their own, which the library never held: every road
-// answers as for a host that makes nothing, and asks its hooks no more often.
+// answers as for a host that makes nothing, and asks its hooks no more often. And a host that
+// deletes what a search holds every time it is asked, which the search stops asking.
 #include <stdexcept>
+#include <string_view>
 #include <tuple>
 
+#include "dispatcher/FuncidxTuple.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/which_all.hpp"
 #include "g_dispatcher2/gdWhichInfo.hpp"
 #include "platform/components/components.hpp"
@@ -26,8 +30,43 @@ enum class Road { Lookup, LookupThroughComponents, Find, WhichAll, PrivateList }
 /// More calls than any road makes; a host that is asked this often stops the test.
 constexpr int kTooManyCalls = 100;
 
-struct OwnObjectsTest : test::ScriptedWorldTest,
-                        testing::WithParamInterface<std::tuple<Deed, Road>> {
+/// Asks a name along each road.
+struct RoadsTest : test::ScriptedWorldTest {
+    /// What the road answers for the name: the files of its candidates, the first one first.
+    std::vector<std::string> ask(Road road, std::string const& name) {
+        std::vector<Gfh_GANTRO_fn*> handles;
+        std::vector<char16_t const*> paths;
+        switch (road) {
+            case Road::Lookup:
+                return {file_of(lookup(name))};
+            case Road::LookupThroughComponents: {
+                Brennvik::GantroComponents::ComponentFeature::Set(true);
+                std::string file = file_of(lookup(name));
+                Brennvik::GantroComponents::ComponentFeature::Set(false);
+                return {file};
+            }
+            case Road::Find: {
+                Gfh_GANTRO_fn* found = nullptr;
+                gdFind(test::wide(name).c_str(), &found, false);
+                return {file_of(found)};
+            }
+            case Road::WhichAll:
+                FindAllFunctionsOnPath(&dispatcher(), dispatcher().GetCurrentPath(), index(name),
+                                       index(name), nullptr, 0, nullptr,
+                                       FilenameMatchingPolicy::CaseInsensitive, false, handles,
+                                       paths, false);
+                break;
+            case Road::PrivateList:
+                function("app/caller.g")->get_hiddens(index(name), handles, paths);
+                break;
+        }
+        std::vector<std::string> files;
+        for (Gfh_GANTRO_fn const* function : handles) files.push_back(file_of(function));
+        return files;
+    }
+};
+
+struct OwnObjectsTest : RoadsTest, testing::WithParamInterface<std::tuple<Deed, Road>> {
     OwnObjectsTest() {
         dispatcher().set_Constructor(
             intern(u".x"), 1, nullptr,
@@ -57,39 +96,6 @@ struct OwnObjectsTest : test::ScriptedWorldTest,
         for (char const* folder : {"b/", "app/private/"}) write(folder + name + ".g", "'b'");
     }
 
-    /// What the road answers for the name: the files of its candidates, the first one first.
-    std::vector<std::string> ask(std::string const& name) {
-        std::vector<Gfh_GANTRO_fn*> handles;
-        std::vector<char16_t const*> paths;
-        switch (road()) {
-            case Road::Lookup:
-                return {file_of(lookup(name))};
-            case Road::LookupThroughComponents: {
-                Brennvik::GantroComponents::ComponentFeature::Set(true);
-                std::string file = file_of(lookup(name));
-                Brennvik::GantroComponents::ComponentFeature::Set(false);
-                return {file};
-            }
-            case Road::Find: {
-                Gfh_GANTRO_fn* found = nullptr;
-                gdFind(test::wide(name).c_str(), &found, false);
-                return {file_of(found)};
-            }
-            case Road::WhichAll:
-                FindAllFunctionsOnPath(&dispatcher(), dispatcher().GetCurrentPath(), index(name),
-                                       index(name), nullptr, 0, nullptr,
-                                       FilenameMatchingPolicy::CaseInsensitive, false, handles,
-                                       paths, false);
-                break;
-            case Road::PrivateList:
-                function("app/caller.g")->get_hiddens(index(name), handles, paths);
-                break;
-        }
-        std::vector<std::string> files;
-        for (Gfh_GANTRO_fn const* function : handles) files.push_back(file_of(function));
-        return files;
-    }
-
     /// How the host's hooks were called while the road answered.
     struct Outcome {
         std::vector<std::string> files;
@@ -108,7 +114,7 @@ struct OwnObjectsTest : test::ScriptedWorldTest,
         classes->method_searches = classes->path_searches = 0;
         rebound.clear();
         Outcome outcome;
-        outcome.files = ask(name);
+        outcome.files = ask(road(), name);
         outcome.factory_calls = factory_calls;
         outcome.method_searches = classes->method_searches;
         outcome.path_searches = classes->path_searches;
@@ -193,5 +199,54 @@ INSTANTIATE_TEST_SUITE_P(
                                      Deed::ClearAnotherOnRebind),
                      testing::Values(Road::Lookup, Road::LookupThroughComponents, Road::Find,
                                      Road::WhichAll, Road::PrivateList)));
+
+/// A host whose ".x" kind deletes, on every call, the module of a file that the search holds: past
+/// its bound the search answers from what still lives, and says nothing of a path that changed.
+struct DeletedOnEveryCallTest : RoadsTest, testing::WithParamInterface<Road> {
+    DeletedOnEveryCallTest() {
+        dispatcher().set_Constructor(
+            intern(u".x"), 1, nullptr, [](Gdispatcher* dispatcher, char16_t const*) -> Glm_file* {
+                if (++current->factory_calls > kTooManyCalls)
+                    throw std::runtime_error("the host was asked too often");
+                for (Glm_GANTRO_fn* module : dispatcher->load_modules) {
+                    if (std::u16string_view(module->get_hFullPath()).ends_with(u"b/f.g")) {
+                        delete module;
+                        break;
+                    }
+                }
+                return nullptr;
+            });
+        current = this;
+    }
+    ~DeletedOnEveryCallTest() override { current = nullptr; }
+
+    static inline DeletedOnEveryCallTest* current = nullptr;
+    int factory_calls = 0;
+};
+
+TEST_P(DeletedOnEveryCallTest, AnswersFromWhatLivesWithinTheBound) {
+    write("b/f.g", "'b'");
+    write("a/f.x");
+    set_path("b:a");
+
+    std::vector<std::string> files;
+    EXPECT_NO_THROW(files = ask(GetParam(), "f"));
+    EXPECT_GT(factory_calls, 1);
+    EXPECT_LE(factory_calls, static_cast<int>(kMaxRestartsAfterLoss) + 1);
+
+    // A lookup answers that nothing is defined, `gdFind` finds nothing, and the which-all finder
+    // lists only the file that is no function.
+    bool const looked_up =
+        GetParam() == Road::Lookup || GetParam() == Road::LookupThroughComponents;
+    EXPECT_EQ(files, std::vector<std::string>{looked_up ? "error" : "(null)"});
+    if (looked_up) {
+        Gfh_error& answer = RecordOf(dispatcher(), index("f")).fh_error;
+        EXPECT_EQ(error_of([&] { call(&answer, 0); }).id, "GANTRO:UndefinedFunction");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(, DeletedOnEveryCallTest,
+                         testing::Values(Road::Lookup, Road::LookupThroughComponents, Road::Find,
+                                         Road::WhichAll));
 
 }  // namespace

@@ -104,6 +104,25 @@ TEST_F(FinderTest, RedirectThatItsFileKindDeletesIsNotAnswered) {
     making = nullptr;
 }
 
+// A kind that makes and drops a module of its own as it declines leaves the redirect as it was.
+TEST_F(FinderTest, RedirectWhoseTargetsKindDeclinesIsAnsweredItself) {
+    static std::function<void()> making;
+    dispatcher().set_Constructor(intern(u".t"), 1, nullptr,
+                                 [](Gdispatcher*, char16_t const*) -> Glm_file* {
+                                     making();
+                                     return nullptr;
+                                 });
+    auto* const redirect = new test::FakeRedirect(dispatcher(), index("lost"));
+    redirect->method.full_path = upath("a/lost.t");
+    std::function<void()> const declines[] = {
+        [] {}, [this] { delete new test::FakeFileModule(dispatcher(), u"%looked at"); }};
+    for (auto const& decline : declines) {
+        making = decline;
+        EXPECT_EQ(gdResolveRedirect(dispatcher(), redirect), redirect);
+    }
+    making = nullptr;
+}
+
 TEST_F(FinderTest, FullPathNeedsAnExistingFileWithAValidNameAndAnExtension) {
     write("off/not-valid.g");
     EXPECT_EQ(described(find(path("off/loose.g"), true)), "off/loose.g>loose");
