@@ -271,14 +271,14 @@ template <class Argument>
                : lookup_T(caller, funcidx, nin, arguments, strategy);
 }
 
-[[gnu::flatten]] Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,
-                                                       gxArray_tag** ins,
-                                                       CaseMismatchStrategy strategy) {
+// Each begins a cache line, so that the speed of the hit path does not depend on the size of the
+// code that the linker puts before it.
+[[gnu::flatten, gnu::aligned(64)]] Gfunction_handle* Gdispatcher::lookup(
+    Gfh_GANTRO_fn* caller, int funcidx, int nin, gxArray_tag** ins, CaseMismatchStrategy strategy) {
     return lookupWithRUVOLogging(caller, funcidx, nin, ins, strategy);
 }
 
-[[gnu::flatten]] Gfunction_handle* Gdispatcher::lookup(Gfh_GANTRO_fn* caller, int funcidx, int nin,
-                                                       int* class_ids,
-                                                       CaseMismatchStrategy strategy) {
+[[gnu::flatten, gnu::aligned(64)]] Gfunction_handle* Gdispatcher::lookup(
+    Gfh_GANTRO_fn* caller, int funcidx, int nin, int* class_ids, CaseMismatchStrategy strategy) {
     return lookupWithRUVOLogging(caller, funcidx, nin, class_ids, strategy);
 }
