@@ -255,8 +255,8 @@ TEST_F(LoadingTest, StartUpFunctionIsFoundAndRunOnTheCurrentDispatcher) {
     EXPECT_TRUE(dispatcher().caching);
 }
 
-// Without an active context its own dispatcher cannot become current, and there is no path to
-// search: the start-up function is not found, and the library loads once a context is active.
+// Without an active context its own dispatcher cannot become current, and a search without one
+// finds nothing: the start-up function is not found, and the library loads once one is active.
 TEST_F(LoadingTest, StartUpFunctionIsNotFoundWhenNoContextIsActive) {
     add_library("lib", {.functions = {Function("f"), Function("evalin")}, .startup = "f"});
     Glm_GANTRO_fn& module = module_of("f");

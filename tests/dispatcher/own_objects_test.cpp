@@ -200,8 +200,8 @@ INSTANTIATE_TEST_SUITE_P(
                      testing::Values(Road::Lookup, Road::LookupThroughComponents, Road::Find,
                                      Road::WhichAll, Road::PrivateList)));
 
-/// A host whose ".x" kind deletes, on every call, the module of a file that the search holds: past
-/// its bound the search answers from what still lives, and says nothing of a path that changed.
+/// A host whose ".x" kind deletes, on every call, the module of an "f.g" that the search holds:
+/// past its bound the search answers from what still lives, and blames no change of the path.
 struct DeletedOnEveryCallTest : RoadsTest, testing::WithParamInterface<Road> {
     DeletedOnEveryCallTest() {
         dispatcher().set_Constructor(
@@ -209,7 +209,7 @@ struct DeletedOnEveryCallTest : RoadsTest, testing::WithParamInterface<Road> {
                 if (++current->factory_calls > kTooManyCalls)
                     throw std::runtime_error("the host was asked too often");
                 for (Glm_GANTRO_fn* module : dispatcher->load_modules) {
-                    if (std::u16string_view(module->get_hFullPath()).ends_with(u"b/f.g")) {
+                    if (std::u16string_view(module->get_hFullPath()).ends_with(u"/f.g")) {
                         delete module;
                         break;
                     }
@@ -227,6 +227,9 @@ struct DeletedOnEveryCallTest : RoadsTest, testing::WithParamInterface<Road> {
 TEST_P(DeletedOnEveryCallTest, AnswersFromWhatLivesWithinTheBound) {
     write("b/f.g", "'b'");
     write("a/f.x");
+    write("app/caller.g", "1");
+    write("app/private/f.g", "'b'");
+    write("app/private/f.x");
     set_path("b:a");
 
     std::vector<std::string> files;
@@ -234,11 +237,13 @@ TEST_P(DeletedOnEveryCallTest, AnswersFromWhatLivesWithinTheBound) {
     EXPECT_GT(factory_calls, 1);
     EXPECT_LE(factory_calls, static_cast<int>(kMaxRestartsAfterLoss) + 1);
 
-    // A lookup answers that nothing is defined, `gdFind` finds nothing, and the which-all finder
-    // lists only the file that is no function.
+    // A lookup answers that nothing is defined, `gdFind` finds nothing, the which-all finder lists
+    // only the file that is no function, and the private folder has no function left.
     bool const looked_up =
         GetParam() == Road::Lookup || GetParam() == Road::LookupThroughComponents;
-    EXPECT_EQ(files, std::vector<std::string>{looked_up ? "error" : "(null)"});
+    std::vector<std::string> expected = {looked_up ? "error" : "(null)"};
+    if (GetParam() == Road::PrivateList) expected.clear();
+    EXPECT_EQ(files, expected);
     if (looked_up) {
         Gfh_error& answer = RecordOf(dispatcher(), index("f")).fh_error;
         EXPECT_EQ(error_of([&] { call(&answer, 0); }).id, "GANTRO:UndefinedFunction");
@@ -247,6 +252,6 @@ TEST_P(DeletedOnEveryCallTest, AnswersFromWhatLivesWithinTheBound) {
 
 INSTANTIATE_TEST_SUITE_P(, DeletedOnEveryCallTest,
                          testing::Values(Road::Lookup, Road::LookupThroughComponents, Road::Find,
-                                         Road::WhichAll));
+                                         Road::WhichAll, Road::PrivateList));
 
 }  // namespace

@@ -25,6 +25,7 @@ struct FinderTest : test::WorldTest {
         write("off/loose.g", "'old'");
         set_path("a");
     }
+    ~FinderTest() override { making = nullptr; }
 
     /// The file and the name of a function.
     std::string described(Gfh_GANTRO_fn const* found) const {
@@ -39,6 +40,20 @@ struct FinderTest : test::WorldTest {
     host::Diagnostic failure(std::string const& text, bool accept_full_path = false) {
         return error_of([&] { find(text, accept_full_path); });
     }
+
+    /// A redirect to "a/lost.t", whose file kind does what `making` says and declines the file.
+    test::FakeRedirect* redirect_to_declining_kind() {
+        dispatcher().set_Constructor(intern(u".t"), 1, nullptr,
+                                     [](Gdispatcher*, char16_t const*) -> Glm_file* {
+                                         making();
+                                         return nullptr;
+                                     });
+        auto* const redirect = new test::FakeRedirect(dispatcher(), index("lost"));
+        redirect->method.full_path = upath("a/lost.t");
+        return redirect;
+    }
+
+    static inline std::function<void()> making;
 };
 
 TEST_F(FinderTest, BothFindersResolveNamesPathsAndLocalFunctions) {
@@ -90,37 +105,21 @@ TEST_F(FinderTest, RedirectWithoutATargetIsRefusedOnlyByTheQuietFinder) {
 }
 
 TEST_F(FinderTest, RedirectThatItsFileKindDeletesIsNotAnswered) {
-    static std::function<void()> making;
-    dispatcher().set_Constructor(intern(u".t"), 1, nullptr,
-                                 [](Gdispatcher*, char16_t const*) -> Glm_file* {
-                                     making();
-                                     return nullptr;
-                                 });
-    auto* const redirect = new test::FakeRedirect(dispatcher(), index("lost"));
-    redirect->method.full_path = upath("a/lost.t");
+    auto* const redirect = redirect_to_declining_kind();
     making = [redirect] { delete redirect->get_LoadModule(); };
 
     EXPECT_EQ(gdResolveRedirect(dispatcher(), redirect), nullptr);
-    making = nullptr;
 }
 
 // A kind that makes and drops a module of its own as it declines leaves the redirect as it was.
 TEST_F(FinderTest, RedirectWhoseTargetsKindDeclinesIsAnsweredItself) {
-    static std::function<void()> making;
-    dispatcher().set_Constructor(intern(u".t"), 1, nullptr,
-                                 [](Gdispatcher*, char16_t const*) -> Glm_file* {
-                                     making();
-                                     return nullptr;
-                                 });
-    auto* const redirect = new test::FakeRedirect(dispatcher(), index("lost"));
-    redirect->method.full_path = upath("a/lost.t");
+    auto* const redirect = redirect_to_declining_kind();
     std::function<void()> const declines[] = {
         [] {}, [this] { delete new test::FakeFileModule(dispatcher(), u"%looked at"); }};
     for (auto const& decline : declines) {
         making = decline;
         EXPECT_EQ(gdResolveRedirect(dispatcher(), redirect), redirect);
     }
-    making = nullptr;
 }
 
 TEST_F(FinderTest, FullPathNeedsAnExistingFileWithAValidNameAndAnExtension) {
