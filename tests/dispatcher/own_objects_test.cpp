@@ -27,11 +27,39 @@ enum class Deed {
 
 enum class Road { Lookup, LookupThroughComponents, Find, WhichAll, PrivateList };
 
+constexpr Road kRoads[] = {Road::Lookup, Road::LookupThroughComponents, Road::Find, Road::WhichAll,
+                           Road::PrivateList};
+
 /// More calls than any road makes; a host that is asked this often stops the test.
 constexpr int kTooManyCalls = 100;
 
-/// Asks a name along each road.
+/// Asks a name along each road, of a host whose ".x" kind is the fixture's `make_file`.
 struct RoadsTest : test::ScriptedWorldTest {
+    RoadsTest() {
+        dispatcher().set_Constructor(
+            intern(u".x"), 1, nullptr,
+            [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
+                ++current->factory_calls;
+                return current->make_file(*dispatcher, path);
+            });
+        current = this;
+        write("app/caller.g", "1");
+    }
+    ~RoadsTest() override { current = nullptr; }
+
+    virtual Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* path) = 0;
+
+    /// Counts a call of one of the host's hooks, and stops the test at too many.
+    void count_call() {
+        if (++calls > kTooManyCalls) throw std::runtime_error("the host was asked too often");
+    }
+
+    /// The files that a name stands for, on the path and in the caller's private folder.
+    void write_files(std::string const& name) {
+        for (char const* folder : {"a/", "app/private/"}) write(folder + name + ".x");
+        for (char const* folder : {"b/", "app/private/"}) write(folder + name + ".g", "'b'");
+    }
+
     /// What the road answers for the name: the files of its candidates, the first one first.
     std::vector<std::string> ask(Road road, std::string const& name) {
         std::vector<Gfh_GANTRO_fn*> handles;
@@ -64,17 +92,14 @@ struct RoadsTest : test::ScriptedWorldTest {
         for (Gfh_GANTRO_fn const* function : handles) files.push_back(file_of(function));
         return files;
     }
+
+    static inline RoadsTest* current = nullptr;
+    int factory_calls = 0;
+    int calls = 0;
 };
 
 struct OwnObjectsTest : RoadsTest, testing::WithParamInterface<std::tuple<Deed, Road>> {
     OwnObjectsTest() {
-        dispatcher().set_Constructor(
-            intern(u".x"), 1, nullptr,
-            [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
-                return current->make_file(*dispatcher, path);
-            });
-        current = this;
-        write("app/caller.g", "1");
         listen_for_rebinds();
         on_rebind = [this](Gfh_GANTRO_fn*) { take_turn(Deed::ClearAnotherOnRebind); };
         classes->on_find_method = [this](ErrorRaiser&) -> Gfh_GANTRO_fn* {
@@ -85,16 +110,9 @@ struct OwnObjectsTest : RoadsTest, testing::WithParamInterface<std::tuple<Deed, 
         own->add("own", {}, {.is_public = false});
         classes->on_path_search = [this] { take_turn(Deed::AskThroughAScratchHandle); };
     }
-    ~OwnObjectsTest() override { current = nullptr; }
 
     Deed deed() const { return std::get<0>(GetParam()); }
     Road road() const { return std::get<1>(GetParam()); }
-
-    /// The files that a name stands for, on the path and in the caller's private folder.
-    void write_files(std::string const& name) {
-        for (char const* folder : {"a/", "app/private/"}) write(folder + name + ".x");
-        for (char const* folder : {"b/", "app/private/"}) write(folder + name + ".g", "'b'");
-    }
 
     /// How the host's hooks were called while the road answered.
     struct Outcome {
@@ -122,9 +140,11 @@ struct OwnObjectsTest : RoadsTest, testing::WithParamInterface<std::tuple<Deed, 
         return outcome;
     }
 
-    Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* path) {
-        ++factory_calls;
-        take_turn(Deed::DeclineFile);
+    /// Declines every file, and does the host's own deed when it is the file kind's.
+    Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* path) override {
+        count_call();
+        if (acting && deed() == Deed::DeclineFile)
+            delete new test::FakeFileModule(dispatcher, u"%looked at");
         if (acting && deed() == Deed::DeclineThroughAnError) {
             try {
                 std::unique_ptr<Glm_file> const looked_at(
@@ -136,37 +156,24 @@ struct OwnObjectsTest : RoadsTest, testing::WithParamInterface<std::tuple<Deed, 
         return nullptr;
     }
 
-    /// Does the host's own deed when it is this hook's turn.
+    /// Does the host's own deed when it is this class-system or rebind hook's turn.
     void take_turn(Deed hook) {
-        if (++calls > kTooManyCalls) throw std::runtime_error("the host was asked too often");
+        count_call();
         if (!acting || hook != deed()) return;
-        switch (hook) {
-            case Deed::DeclineFile:
-                delete new test::FakeFileModule(dispatcher(), u"%looked at");
-                break;
-            case Deed::WrapMethods:
-            case Deed::ClearAnotherOnRebind:
-                delete std::exchange(own, new test::FakeModule(dispatcher()));
-                own->add("own", {}, {.is_public = false});
-                break;
-            case Deed::AskThroughAScratchHandle: {
-                auto* const scratch = new test::FakeModule(dispatcher());
-                scratch->add("scratch", {}, {.is_public = false});
-                delete scratch;
-                break;
-            }
-            case Deed::DeclineThroughAnError:
-                break;
+        if (hook == Deed::AskThroughAScratchHandle) {
+            auto* const scratch = new test::FakeModule(dispatcher());
+            scratch->add("scratch", {}, {.is_public = false});
+            delete scratch;
+        } else {  // wraps a method, or has the rebind hook delete its own module
+            delete std::exchange(own, new test::FakeModule(dispatcher()));
+            own->add("own", {}, {.is_public = false});
         }
     }
 
-    static inline OwnObjectsTest* current = nullptr;
     Gfh_GANTRO_fn* const stand_in = unlisted_function("stand_in");
     Gfh_GANTRO_fn* const method = unlisted_function("method");  ///< wrapped by the host that acts
     test::FakeModule* own = new test::FakeModule(dispatcher());
     bool acting = false;
-    int factory_calls = 0;
-    int calls = 0;
 };
 
 TEST_P(OwnObjectsTest, AnswersAsForAHostThatMakesNothing) {
@@ -178,14 +185,12 @@ TEST_P(OwnObjectsTest, AnswersAsForAHostThatMakesNothing) {
     Outcome const acted = outcome_of("acted");
 
     ASSERT_FALSE(plain.files.empty());
-    for (std::size_t i = 0; i < plain.files.size(); ++i) {
-        std::string file = plain.files[i];
+    std::vector<std::string> expected = plain.files;
+    for (std::string& file : expected) {
         if (auto const at = file.find("plain"); at != std::string::npos)
             file.replace(at, 5, "acted");
-        ASSERT_LT(i, acted.files.size());
-        EXPECT_EQ(acted.files[i], file);
     }
-    EXPECT_EQ(acted.files.size(), plain.files.size());
+    EXPECT_EQ(acted.files, expected);
     EXPECT_EQ(acted.factory_calls, plain.factory_calls);
     EXPECT_EQ(acted.method_searches, plain.method_searches);
     EXPECT_EQ(acted.path_searches, plain.path_searches);
@@ -197,39 +202,25 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Combine(testing::Values(Deed::DeclineFile, Deed::DeclineThroughAnError,
                                      Deed::WrapMethods, Deed::AskThroughAScratchHandle,
                                      Deed::ClearAnotherOnRebind),
-                     testing::Values(Road::Lookup, Road::LookupThroughComponents, Road::Find,
-                                     Road::WhichAll, Road::PrivateList)));
+                     testing::ValuesIn(kRoads)));
 
 /// A host whose ".x" kind deletes, on every call, the module of an "f.g" that the search holds:
 /// past its bound the search answers from what still lives, and blames no change of the path.
 struct DeletedOnEveryCallTest : RoadsTest, testing::WithParamInterface<Road> {
-    DeletedOnEveryCallTest() {
-        dispatcher().set_Constructor(
-            intern(u".x"), 1, nullptr, [](Gdispatcher* dispatcher, char16_t const*) -> Glm_file* {
-                if (++current->factory_calls > kTooManyCalls)
-                    throw std::runtime_error("the host was asked too often");
-                for (Glm_GANTRO_fn* module : dispatcher->load_modules) {
-                    if (std::u16string_view(module->get_hFullPath()).ends_with(u"/f.g")) {
-                        delete module;
-                        break;
-                    }
-                }
-                return nullptr;
-            });
-        current = this;
+    Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* /*path*/) override {
+        count_call();
+        for (Glm_GANTRO_fn* module : dispatcher.load_modules) {
+            if (std::u16string_view(module->get_hFullPath()).ends_with(u"/f.g")) {
+                delete module;
+                break;
+            }
+        }
+        return nullptr;
     }
-    ~DeletedOnEveryCallTest() override { current = nullptr; }
-
-    static inline DeletedOnEveryCallTest* current = nullptr;
-    int factory_calls = 0;
 };
 
 TEST_P(DeletedOnEveryCallTest, AnswersFromWhatLivesWithinTheBound) {
-    write("b/f.g", "'b'");
-    write("a/f.x");
-    write("app/caller.g", "1");
-    write("app/private/f.g", "'b'");
-    write("app/private/f.x");
+    write_files("f");
     set_path("b:a");
 
     std::vector<std::string> files;
@@ -250,8 +241,6 @@ TEST_P(DeletedOnEveryCallTest, AnswersFromWhatLivesWithinTheBound) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(, DeletedOnEveryCallTest,
-                         testing::Values(Road::Lookup, Road::LookupThroughComponents, Road::Find,
-                                         Road::WhichAll, Road::PrivateList));
+INSTANTIATE_TEST_SUITE_P(, DeletedOnEveryCallTest, testing::ValuesIn(kRoads));
 
 }  // namespace
