@@ -113,6 +113,19 @@ public:
     using FakeModule::FakeModule;
 };
 
+bool IsUnloadHook(std::string const& hook) {
+    return std::ranges::find(kUnloadHooks, hook) != kUnloadHooks.end();
+}
+
+/// Whether the host may have a module delete itself on unload. The dispatcher keeps its own module,
+/// the class system its redirects, the dispatcher's end its builtins and the host its own modules,
+/// for good.
+bool MayLeaveOnUnload(Gdispatcher const& dispatcher, Glm_GANTRO_fn const& module) {
+    GANTRO_FunctionType const type = module.get_FunctionType();
+    return &module != dispatcher.base_function->get_LoadModule() && type != FunctionType_Redirect &&
+           type != FunctionType_Builtin && !dynamic_cast<OwnModule const*>(&module);
+}
+
 /// What the file kind throws at itself, and catches, when it finds a file that it cannot take.
 struct Unreadable {};
 
@@ -287,7 +300,7 @@ void ReenteringHost::react(std::string const& hook) {
     if (deed < 8) return;
     note(hook + ":");
     Deeper const deeper(depth_);
-    if (std::ranges::find(kUnloadHooks, hook) == kUnloadHooks.end()) return take(deed, hook);
+    if (!IsUnloadHook(hook)) return take(deed, hook);
     try {
         take(deed, hook);
     } catch (Stop const&) {
@@ -304,7 +317,7 @@ bool ReenteringHost::count_hook_call(std::string const& hook) {
              " hook calls in the round, which began:" + round_opening_ + "\n  ...");
         stopped_ = true;
     }
-    if (std::ranges::find(kUnloadHooks, hook) != kUnloadHooks.end()) return false;
+    if (IsUnloadHook(hook)) return false;
     throw Stop{};
 }
 
@@ -312,7 +325,7 @@ void ReenteringHost::take(unsigned deed, std::string const& hook) {
     switch (deed) {
         case 8:
         case 9:
-            if (std::ranges::find(kUnloadHooks, hook) != kUnloadHooks.end()) return;
+            if (IsUnloadHook(hook)) return;
             note("fail");
             host::fail(kHookError, hook);
         case 10:
@@ -431,14 +444,7 @@ void ReenteringHost::clear_modules() {
     }
     if (modules.empty()) return;
     Glm_GANTRO_fn* const module = pick(modules);
-    // The dispatcher keeps its own module, the class system its redirects and the host its own
-    // modules, for good.
-    bool const is_kept = module == dispatcher().base_function->get_LoadModule() ||
-                         module->get_FunctionType() == FunctionType_Redirect ||
-                         dynamic_cast<OwnModule*>(module);
-    if (!is_kept && module->get_FunctionType() != FunctionType_Builtin && one_in(2)) {
-        leave_on_unload(*module);
-    }
+    if (MayLeaveOnUnload(dispatcher(), *module) && one_in(2)) leave_on_unload(*module);
     note("clear the module " + narrow(module->get_hFullPath()));
     module->clear();
 }
@@ -630,11 +636,9 @@ void ReenteringHost::refuse_the_call() {
     if (clears) {
         std::vector<Glm_GANTRO_fn*> in_use;
         for (Glm_GANTRO_fn* module : dispatcher().load_modules) {
-            bool const is_kept = module == dispatcher().base_function->get_LoadModule() ||
-                                 module->get_FunctionType() == FunctionType_Redirect ||
-                                 module->get_FunctionType() == FunctionType_Builtin ||
-                                 dynamic_cast<OwnModule*>(module);
-            if (!is_kept && module->get_use_count() != 0) in_use.push_back(module);
+            if (MayLeaveOnUnload(dispatcher(), *module) && module->get_use_count() != 0) {
+                in_use.push_back(module);
+            }
         }
         note("clear the modules in use");
         for (Glm_GANTRO_fn* module : in_use) {
@@ -675,7 +679,7 @@ void ReenteringHost::drop_module_of(std::string const& file) {
     auto const found = dispatcher().file_modules.find(intern(upath(file)));
     if (found == dispatcher().file_modules.end()) return;
     Glm_GANTRO_fn* const module = found->second;
-    if (module->get_use_count() != 0 || module->get_lock_count() != 0) return;
+    if (!IsIdle(*module)) return;
     if (!module->is_loaded()) module->load();
     leave_on_unload(*module);
     module->clear();
