@@ -35,30 +35,35 @@ struct CustomQuery : gdWhichInfo {
     char16_t const* unwanted = nullptr;
 };
 
-struct WhichTest : test::WorldTest {
-    void write_all(Files const& files) {
-        for (auto const& file : files) write(file, "1");
-    }
-
+/// Which queries, in a fixture of either world.
+template <class World>
+struct WhichQueries : World {
     Files files_of(gdWhichInfo& query) {
         char16_t const* best = query.find();
         auto const& paths = query.candidate_paths();
         EXPECT_EQ(best, paths.empty() ? nullptr : paths.front());
         EXPECT_EQ(query.candidate_functions().size(), paths.size());
+        std::string const root = this->path();
         Files files;
         for (char16_t const* candidate : paths) {
             std::string const file = test::narrow(candidate);
-            files.push_back(file.starts_with(path()) ? file.substr(path().size() + 1) : file);
+            files.push_back(file.starts_with(root) ? file.substr(root.size() + 1) : file);
         }
         return files;
     }
 
     Files which(std::string const& name, bool all = false, Gfh_GANTRO_fn* context = nullptr) {
         std::u16string const text = test::wide(name);
-        gdWhichInfo query(&dispatcher(), text.c_str(), 0, all, context, false);
+        gdWhichInfo query(&this->dispatcher(), text.c_str(), 0, all, context, false);
         return files_of(query);
     }
     Files which_all(std::string const& name) { return which(name, true); }
+};
+
+struct WhichTest : WhichQueries<test::WorldTest> {
+    void write_all(Files const& files) {
+        for (auto const& file : files) write(file, "1");
+    }
 };
 
 TEST_F(WhichTest, NamesTheFileThatACallRuns) {
@@ -307,18 +312,7 @@ TEST_F(WhichTest, AQueryWhoseContextGoesWhileItsPrivateFilesAreMadeAnswersAsWith
     EXPECT_THAT(which("f.g", false, function("a/caller.g")), ElementsAre("a/private/f.g"));
 }
 
-struct WhichWithClassesTest : test::ScriptedWorldTest {
-    Files which(std::string const& name, Gfh_GANTRO_fn* context) {
-        std::u16string const text = test::wide(name);
-        gdWhichInfo query(&dispatcher(), text.c_str(), 0, false, context, false);
-        query.find();
-        Files files;
-        for (char16_t const* candidate : query.candidate_paths()) {
-            files.push_back(test::narrow(candidate).substr(path().size() + 1));
-        }
-        return files;
-    }
-};
+struct WhichWithClassesTest : WhichQueries<test::ScriptedWorldTest> {};
 
 TEST_F(WhichWithClassesTest, AQueryWhoseContextTheClassSystemDeletesAnswersAsWithoutOne) {
     for (char const* file : {"a/private/f.g", "b/f.g", "b/+p/f.g", "c/newcomer.g", "c/private/f.g"})
@@ -336,11 +330,11 @@ TEST_F(WhichWithClassesTest, AQueryWhoseContextTheClassSystemDeletesAnswersAsWit
             delete std::exchange(context, nullptr)->get_LoadModule();
             function("c/newcomer.g")->get_LoadModule()->load();
         };
-        Files const answer = which(name, context);
+        Files const answer = which(name, false, context);
         classes->on_path_search = nullptr;
 
         EXPECT_EQ(context, nullptr);
-        EXPECT_EQ(answer, which(name, nullptr));
+        EXPECT_EQ(answer, which(name));
         delete function("c/newcomer.g")->get_LoadModule();
     }
 }
