@@ -61,7 +61,8 @@ private:
     void AddProducedCandidates(Handles& handles, Paths& paths);
     Gfh_GANTRO_fn* FindClassSystemCandidate();
     int QualifiedIndex();
-    bool MatchesRequest(char16_t const* extension, Gfh_GANTRO_fn* function);
+    /// Whether the function is the one that the request names, with its extension if any.
+    bool MatchesRequest(Gfh_GANTRO_fn* function);
     /// The same, and false when the class system deletes the function meanwhile.
     bool MatchesRequestAndLives(Gfh_GANTRO_fn* function);
 

@@ -193,18 +193,18 @@ int FunctionCollector::QualifiedIndex() {
 bool FunctionCollector::MatchesRequestAndLives(Gfh_GANTRO_fn* function) {
     // The class system that names a constructor's class may delete it.
     gdHeldForRun const held(function);
-    return MatchesRequest(extension_, function) && !held.lost();
+    return MatchesRequest(function) && !held.lost();
 }
 
-bool FunctionCollector::MatchesRequest(char16_t const* extension, Gfh_GANTRO_fn* function) {
+bool FunctionCollector::MatchesRequest(Gfh_GANTRO_fn* function) {
     if (!has_folder_part_ && function->is_static()) {
         return function->get_funcidx() == request_index_ ||
                std::strcmp(object_system_->GetClassName(function->get_typeidx()),
                            dispatcher_->get_hfuncname(request_index_)) == 0;
     }
-    if (!extension || !*extension) return true;
-    if (dispatcher_->get_iExtension(extension, false) == -1) return false;
+    if (!extension_ || !*extension_) return true;
+    if (dispatcher_->get_iExtension(extension_, false) == -1) return false;
 
     char16_t const* const actual = dispatcher_->get_extension(FileOf(*function));
-    return actual && EqualIgnoringCase(actual, extension);
+    return actual && EqualIgnoringCase(actual, extension_);
 }
