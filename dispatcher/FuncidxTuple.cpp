@@ -42,15 +42,11 @@ void FuncidxTuple::SetVolatile(bool value) {
 void FuncidxTuple::NotifyRebindOfCachedHandles() {
     // The hook may look names up, clear this cache or delete handles, so it is fed from a copy.
     // What a hook deletes before its turn is null in the copy.
-    using Entry = std::pair<GArgumentTypeIndexes, Gfh_GANTRO_fn*>;
-    boost::container::small_vector<Entry, 4> entries(dispatch_cache.begin(), dispatch_cache.end());
-    WatchOver const watch([&](void const* gone) noexcept {
-        bool held = false;
-        for (auto& entry : entries) held |= gdForgetIfGone(entry.second, gone);
-        return held;
-    });
-    for (auto const& entry : entries) {
-        if (entry.second) dispatcher->path_notification->function_rebind_notification(entry.second);
+    boost::container::small_vector<Gfh_GANTRO_fn*, 4> handles;
+    for (auto const& [key, function] : dispatch_cache) handles.push_back(function);
+    ListWatch const watch(handles);
+    for (Gfh_GANTRO_fn* const function : handles) {
+        if (function) dispatcher->path_notification->function_rebind_notification(function);
     }
 }
 

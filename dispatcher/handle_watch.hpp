@@ -12,7 +12,6 @@
 #include <concepts>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "platform/export.hpp"
 
@@ -90,10 +89,11 @@ private:
     bool held_;
 };
 
-/// Sets the held pointer to null when its object goes, and answers whether it did.
+/// Sets the held pointer to null when its object goes, and answers whether it did. What goes is
+/// never null.
 template <gdWatchable T>
 bool gdForgetIfGone(T*& held, void const* gone) noexcept {
-    if (held == nullptr || static_cast<void const*>(held) != gone) return false;
+    if (static_cast<void const*>(held) != gone) return false;
     held = nullptr;
     return true;
 }
@@ -114,19 +114,20 @@ private:
     bool lost_ = false;
 };
 
-/// Sets to null each entry of a list of copies whose object goes while the watch stands.
-template <gdWatchable T>
+/// Sets to null each entry of a list of copies of handles or modules whose object goes while the
+/// watch stands.
+template <class List>
 class ListWatch final : public HeldWatch {
 public:
-    explicit ListWatch(std::vector<T*>& list) noexcept : list_(list) {}
+    explicit ListWatch(List& list) noexcept : list_(list) {}
 
     bool lost() const noexcept { return lost_; }
 
 private:
     void Losing(void const* object) noexcept override {
-        for (T*& entry : list_) lost_ |= gdForgetIfGone(entry, object);
+        for (auto*& entry : list_) lost_ |= gdForgetIfGone(entry, object);
     }
 
-    std::vector<T*>& list_;
+    List& list_;
     bool lost_ = false;
 };

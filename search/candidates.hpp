@@ -70,7 +70,7 @@ public:
 
 private:
     void Losing(void const* object) noexcept override {
-        if (!function_ || object != function_) return;
+        if (object != function_) return;
         lost_ = true;
         if (run_) run_->Disturb();
     }
