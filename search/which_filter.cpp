@@ -67,23 +67,11 @@ void DropGone(Gdispatcher const& dispatcher, std::vector<Gfh_GANTRO_fn*>& functi
     gdDropGoneCandidates(functions, paths, 0);
 }
 
-/// Removes the chosen candidates that went, and answers where the best one is now: the first
-/// when the best went.
-std::size_t DropGoneChosen(std::vector<Gfh_GANTRO_fn*>& functions,
-                           std::vector<char16_t const*>& paths, std::size_t best) {
-    bool const best_went = best < paths.size() && paths[best] == gdGoneCandidatePath;
-    auto const before = paths.begin() + static_cast<std::ptrdiff_t>(std::min(best, paths.size()));
-    auto const gone_before = std::count(paths.begin(), before, gdGoneCandidatePath);
-    gdDropGoneCandidates(functions, paths, 0);
-    return best_went ? 0 : best - static_cast<std::size_t>(gone_before);
-}
-
 template <class T>
-void PutFirst(std::vector<T>& list, std::size_t index, bool keep_others) {
+void PutFirst(std::vector<T>& list, std::size_t index) {
     if (list.empty()) return;
     auto const chosen = list.begin() + static_cast<std::ptrdiff_t>(index);
     std::rotate(list.begin(), chosen, chosen + 1);
-    if (!keep_others) list.resize(1);
 }
 
 }  // namespace
@@ -143,8 +131,10 @@ bool gdWhichInfo::filter_candidates(std::vector<Gfh_GANTRO_fn*>& functions,
     bool exact_seen = false;
     std::size_t best = 0;
 
+    auto const given_up = [&] { return watch.lost() && !last; };
+
     for (std::size_t i = 0; i < functions.size(); ++i) {
-        if (watch.lost() && !last) return false;
+        if (given_up()) return false;
         if (gone(i)) continue;
         Gfh_GANTRO_fn* function = functions[i];
         bool const is_redirect = gdIsRedirect(function);
@@ -154,10 +144,10 @@ bool gdWhichInfo::filter_candidates(std::vector<Gfh_GANTRO_fn*>& functions,
 
         if (is_redirect && !accepts_redirect_target(path)) continue;
         bool const duplicate = function && duplicates.IsDuplicate(function, path, typeidx);
-        if (watch.lost() && !last) return false;
+        if (given_up()) return false;
         if (duplicate || gone(i)) continue;
         bool const erase = filter_says_erase(function, path, text_file, typeidx);
-        if (watch.lost() && !last) return false;
+        if (given_up()) return false;
         if (erase || gone(i) || !matches_folder_part(path)) continue;
 
         // Names of another letter case count only as long as there is no exact one.
@@ -175,14 +165,17 @@ bool gdWhichInfo::filter_candidates(std::vector<Gfh_GANTRO_fn*>& functions,
             best_found_ = true;
             best = paths_.size() - 1;
         }
-        if (watch.lost() && !last) return false;
+        if (given_up()) return false;
         if (exact && best_found_ && !all_) break;
     }
-    if (watch.lost()) {
-        if (!last) return false;
-        best = DropGoneChosen(functions_, paths_, best);
+    if (given_up()) return false;
+    // The best goes first; when it went, the first that lives is the best.
+    PutFirst(functions_, best);
+    PutFirst(paths_, best);
+    if (watch.lost()) gdDropGoneCandidates(functions_, paths_, 0);
+    if (!all_ && !paths_.empty()) {
+        functions_.resize(1);
+        paths_.resize(1);
     }
-    PutFirst(functions_, best, all_);
-    PutFirst(paths_, best, all_);
     return true;
 }
