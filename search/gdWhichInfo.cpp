@@ -81,8 +81,6 @@ char16_t const* gdWhichInfo::find() {
             fill_hidden_and_non_contextual();
             filter();
             if (!seen_from_context || context_) return;
-            gdCollectionRun& run = *gdCollectionRun::Innermost();
-            if (!run.is_last()) return run.Disturb();
             functions_.clear();
             paths_.clear();
         }
