@@ -100,10 +100,11 @@ void OwningOutputs::accept_returned(Gfh_GANTRO_fn const& function) {
 }
 
 void OwningOutputs::discard(std::span<gxArray_tag*> returned) noexcept {
-    for (std::size_t i = 0; i < returned.size(); ++i) {
-        gxArray_tag* const output = std::exchange(returned[i], nullptr);
-        if (output && output != outs_[i].get() && !IsInput(output, inputs_)) gxDestroyArray(output);
-    }
+    // An entry that still holds its own array keeps it.
+    for (std::size_t i = 0; i < returned.size(); ++i)
+        if (returned[i] == outs_[i].get()) returned[i] = nullptr;
+    LetGoOfInputs(returned, inputs_);
+    for (gxArray_tag*& output : returned) Destroy(output);
     copies_.clear();
 }
 
