@@ -48,15 +48,10 @@ struct Candidates {
     Gfh_GANTRO_fn* inexact = nullptr;  // the first
 };
 
-/// Records the candidate that `weighed` holds unless a hook deletes it while its letter case is
-/// weighed: a watch of the search that follows `weighed` then sets it to null.
-void RecordLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& weighed, int funcidx,
+void RecordLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* candidate, int funcidx,
                            Candidates& found) {
-    Gfh_GANTRO_fn* const candidate = weighed;
     if (!candidate) return;
-    bool const exact = dispatcher.GetBestCaseMatch(candidate, funcidx) == candidate;
-    if (!weighed) return;
-    if (exact) {
+    if (dispatcher.GetBestCaseMatch(candidate, funcidx) == candidate) {
         found.exact = candidate;
     } else if (!found.inexact) {
         found.inexact = candidate;
@@ -95,28 +90,40 @@ Gfunction_handle* AnswerCaseMismatch(Gdispatcher& dispatcher, int funcidx, int n
     return error;
 }
 
+/// Records the candidate that `weighed` holds unless a hook deletes it while its letter case is
+/// weighed; the watch of the search then sets `weighed` to null.
+void WeighLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& weighed, int funcidx,
+                          Candidates& found) {
+    Gfh_GANTRO_fn* const candidate = weighed;
+    if (!candidate) return;
+    bool const exact = dispatcher.GetBestCaseMatch(candidate, funcidx) == candidate;
+    if (!weighed) return;
+    if (exact) {
+        found.exact = candidate;
+    } else if (!found.inexact) {
+        found.inexact = candidate;
+    }
+}
+
 /// Class methods, then the search path. Answers false when a hook deleted a handle that the search
-/// held, which is then null: what it had found in `found`, what it was weighing, or the caller's
-/// own wrong-case function `from_scope`.
+/// held, which is then null in `found`: what it had found, or what it was weighing.
 bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key,
-                          Gfh_GANTRO_fn*& from_scope, Candidates& found, ErrorRaiser& raiser,
-                          Strategy strategy) {
+                          Candidates& found, ErrorRaiser& raiser, Strategy strategy) {
     Gfh_GANTRO_fn* weighed = nullptr;
     WatchOver const watch([&](void const* gone) noexcept {
         bool held = gdForgetIfGone(found.exact, gone);
         held |= gdForgetIfGone(found.inexact, gone);
         held |= gdForgetIfGone(weighed, gone);
-        held |= gdForgetIfGone(from_scope, gone);
         return held;
     });
     weighed = dispatcher.object_system->FindMethod(funcidx, key, raiser);
-    RecordLookupCandidate(dispatcher, weighed, funcidx, found);
+    WeighLookupCandidate(dispatcher, weighed, funcidx, found);
     if (!found.exact && strategy != Strategy::ThrowNoPathSearch) {
         using Refusal =
             velmar::core::except::Exception<GANTRO::gtasks::constraints::NonConcurrentLibrary>;
         try {
             weighed = dispatcher.helper_for_lookup_T(funcidx);
-            RecordLookupCandidate(dispatcher, weighed, funcidx, found);
+            WeighLookupCandidate(dispatcher, weighed, funcidx, found);
         } catch (Refusal const&) {
             // A library that thread-pool mode refuses is an error only if nothing else answers.
             raiser = DisallowedClassRaiser(dispatcher.get_hfuncname(funcidx));
@@ -135,8 +142,9 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
     for (unsigned losses = 0;; ++losses) {
         found = {nullptr, from_scope};
         raiser = nullptr;
-        if (SearchMethodsAndPath(dispatcher, funcidx, key, from_scope, found, raiser, strategy))
-            break;
+        LifeWatch const scope_watch(from_scope);
+        if (SearchMethodsAndPath(dispatcher, funcidx, key, found, raiser, strategy)) break;
+        if (scope_watch.lost()) from_scope = nullptr;
         if (losses == kMaxRestartsAfterLoss) break;
     }
 
