@@ -25,7 +25,17 @@ enum class Deed {
     ClearAnotherOnRebind,      // the rebind hook deletes a module that nothing else knows
 };
 
-enum class Road { Lookup, LookupThroughComponents, Find, WhichAll, PrivateList };
+/// The last two are asked only of some hosts: the which-all finder for arguments of class
+/// "double", and a which query of the host's own kind.
+enum class Road {
+    Lookup,
+    LookupThroughComponents,
+    Find,
+    WhichAll,
+    PrivateList,
+    WhichAllForDoubles,
+    HostsWhichQuery
+};
 
 constexpr Road kRoads[] = {Road::Lookup, Road::LookupThroughComponents, Road::Find, Road::WhichAll,
                            Road::PrivateList};
@@ -48,6 +58,20 @@ struct RoadsTest : test::ScriptedWorldTest {
     ~RoadsTest() override { current = nullptr; }
 
     virtual Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* path) = 0;
+    /// Called by the host's own which query as it filters a candidate.
+    virtual void erasing(Gfh_GANTRO_fn* /*function*/) {}
+
+    /// A host's which query, which erases the functions of private modules.
+    struct HostsQuery : gdWhichInfo {
+        HostsQuery(RoadsTest& test, char16_t const* name)
+            : gdWhichInfo(&test.dispatcher(), name, 0, false, nullptr, false), test(test) {}
+        bool filter_says_erase(Gfh_GANTRO_fn* function, char16_t const*, bool, int) override {
+            bool const erase = function && function->get_LoadModule()->is_private();
+            test.erasing(function);
+            return erase;
+        }
+        RoadsTest& test;
+    };
 
     /// Counts a call of one of the host's hooks, and stops the test at too many.
     void count_call() {
@@ -79,14 +103,25 @@ struct RoadsTest : test::ScriptedWorldTest {
                 return {file_of(found)};
             }
             case Road::WhichAll:
-                FindAllFunctionsOnPath(&dispatcher(), dispatcher().GetCurrentPath(), index(name),
-                                       index(name), nullptr, 0, nullptr,
-                                       FilenameMatchingPolicy::CaseInsensitive, false, handles,
-                                       paths, false);
+            case Road::WhichAllForDoubles: {
+                int const doubles = class_index("double");
+                GArgumentTypeIndexes const types{doubles, doubles};
+                FindAllFunctionsOnPath(
+                    &dispatcher(), dispatcher().GetCurrentPath(), index(name), index(name), nullptr,
+                    0, road == Road::WhichAll ? nullptr : &types,
+                    FilenameMatchingPolicy::CaseInsensitive, false, handles, paths, false);
                 break;
+            }
             case Road::PrivateList:
                 function("app/caller.g")->get_hiddens(index(name), handles, paths);
                 break;
+            case Road::HostsWhichQuery: {
+                std::u16string const text = test::wide(name);
+                HostsQuery query(*this, text.c_str());
+                query.find();
+                handles = query.candidate_functions();
+                break;
+            }
         }
         std::vector<std::string> files;
         for (Gfh_GANTRO_fn const* function : handles) files.push_back(file_of(function));
@@ -242,5 +277,196 @@ TEST_P(DeletedOnEveryCallTest, AnswersFromWhatLivesWithinTheBound) {
 }
 
 INSTANTIATE_TEST_SUITE_P(, DeletedOnEveryCallTest, testing::ValuesIn(kRoads));
+
+/// What a host deletes on every pass of a search, at the moment when the search holds it.
+enum class Hold {
+    MethodAsItIsWeighed,         // the package function that the method search answers
+    OwnCandidateAsItIsWeighed,   // the same, answered as the class system's own candidate
+    FileAsItsKindIsAsked,        // the module of "a/f.x", which drops itself when asked its kind
+    WrappedMethod,               // the class system's wrapper of a method, replaced as it is listed
+    FileAsTheQueryErasesIt,      // "b/f.g", as the host's own which query filters it
+    ConflictingDefinition,       // "one/f.g", as the component "two" is searched
+    CalleeOfNestedUsageLogging,  // the function of a lookup that another's usage logging makes
+};
+
+struct HeldCase {
+    char const* name;
+    Hold hold;
+    Road road;
+    std::vector<std::string> files;  ///< what the road answers from what lives
+
+    friend void PrintTo(HeldCase const& held, std::ostream* out) { *out << held.name; }
+};
+
+/// A host that deletes, on every pass of a search, what the search holds across one of its hooks:
+/// past its bound the search answers from what still lives. The package function that its class
+/// system answers stands for "c/f.x", whose file kind deletes it as that file is weighed; the
+/// class system answers a new one once it has gone.
+struct DeletedWhileHeldTest : RoadsTest, testing::WithParamInterface<HeldCase> {
+    DeletedWhileHeldTest() {
+        write("b/f.g", "'b'");
+        write("c/f.x");
+        set_path("b");
+        switch (GetParam().hold) {
+            case Hold::MethodAsItIsWeighed:
+                classes->on_find_method = [this](ErrorRaiser&) { return package_function(); };
+                break;
+            case Hold::OwnCandidateAsItIsWeighed:
+                classes->on_path_search = [this] {
+                    classes->functions[index("f")] = package_function();
+                };
+                break;
+            case Hold::FileAsItsKindIsAsked:
+                write("a/f.x");
+                set_path("a:b");
+                break;
+            case Hold::WrappedMethod:
+                classes->on_append_methods = [this](std::vector<Gfh_GANTRO_fn*>& handles) {
+                    count_call();
+                    handles.push_back(wrapper->get_FunctionHandles().front());
+                    delete std::exchange(wrapper, new test::FakeModule(dispatcher()));
+                    ++deletions;
+                    handles.push_back(wrapper->add("f", {}, {.is_public = false}));
+                };
+                wrapper->add("f", {}, {.is_public = false});
+                break;
+            case Hold::FileAsTheQueryErasesIt:
+                write("d/f.g", "'d'");
+                set_path("b:d");
+                break;
+            case Hold::ConflictingDefinition:
+                set_path("app");
+                for (char const* file : {"one/f.g", "two/f.x", "three/f.g"}) {
+                    write(file, "1");
+                    std::string const folder(file, std::string_view(file).find('/'));
+                    Brennvik::GantroComponents::GetCurrentComponentRegistry().Register(
+                        {test::wide(folder),
+                         {},
+                         {Brennvik::PathManagement::GetIRIFromString(upath(folder))},
+                         {}});
+                }
+                break;
+            case Hold::CalleeOfNestedUsageLogging:
+                hosts_stack = dispatcher().execution_stack;
+                dispatcher().execution_stack = std::make_shared<Stack>(*this);
+                break;
+        }
+    }
+    ~DeletedWhileHeldTest() override {
+        if (hosts_stack) dispatcher().execution_stack = hosts_stack;
+    }
+
+    Gfh_GANTRO_fn* package_function() {
+        if (!redirect) {
+            redirect = new test::FakeRedirect(dispatcher(), index("f"));
+            redirect->method.full_path = upath("c/f.x");
+        }
+        return redirect;
+    }
+
+    Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* path) override {
+        count_call();
+        std::u16string_view const file = path;
+        if (file == upath("c/f.x") && redirect) {
+            delete std::exchange(redirect, nullptr)->get_LoadModule();
+            classes->functions.clear();
+            ++deletions;
+        } else if (file == upath("two/f.x")) {
+            delete_module_of("one/f.g");
+        } else if (file == upath("a/f.x")) {
+            return new DroppedWhenAsked(dispatcher, path, deletions);
+        }
+        return nullptr;
+    }
+
+    void erasing(Gfh_GANTRO_fn* function) override {
+        count_call();
+        if (GetParam().hold == Hold::FileAsTheQueryErasesIt && file_of(function) == "b/f.g")
+            delete_module_of("b/f.g");
+    }
+
+    void delete_module_of(std::string_view file) {
+        for (Glm_GANTRO_fn* module : dispatcher().load_modules) {
+            if (module->get_hFullPath() == upath(file)) {
+                delete module;
+                ++deletions;
+                return;
+            }
+        }
+    }
+
+    /// A module that looks at its file when it is asked its kind, finds that it is none of its
+    /// kind, and drops itself.
+    struct DroppedWhenAsked : test::FakeFileModule {
+        DroppedWhenAsked(Gdispatcher& dispatcher, char16_t const* path, int& deletions)
+            : FakeFileModule(dispatcher, path), deletions(deletions) {}
+        GANTRO_FunctionType get_FunctionType() const override {
+            ++deletions;
+            delete this;
+            return FunctionType_None;
+        }
+        int& deletions;
+    };
+
+    /// Asked by the usage logging of a lookup, it looks "f" up for the caller; asked by that
+    /// lookup's own usage logging, it deletes the function found.
+    struct Stack : IQueryableExecutionStack {
+        explicit Stack(DeletedWhileHeldTest& test) : test(test) {}
+        std::unique_ptr<IExecutionStackIterator> CreateIterator(Mode, int) const override {
+            return nullptr;
+        }
+        bool SuppressesUsageLogging() const override {
+            test.count_call();
+            if (depth == 0) {
+                ++depth;
+                test.nested = test.file_of(test.lookup("f", test.function("app/caller.g")));
+                --depth;
+            } else if (test.deletions == 0) {
+                test.delete_module_of("b/f.g");
+            }
+            return false;
+        }
+        DeletedWhileHeldTest& test;
+        mutable int depth = 0;
+    };
+
+    test::FakeRedirect* redirect = nullptr;
+    test::FakeModule* wrapper = new test::FakeModule(dispatcher());
+    std::shared_ptr<IQueryableExecutionStack> hosts_stack;
+    std::string nested;
+    int deletions = 0;
+};
+
+TEST_P(DeletedWhileHeldTest, AnswersFromWhatLivesWithinTheBound) {
+    std::vector<std::string> files;
+    EXPECT_NO_THROW(files = ask(GetParam().road, "f"));
+    EXPECT_EQ(files, GetParam().files);
+    EXPECT_GE(deletions, 1);
+    EXPECT_LE(deletions, static_cast<int>(kMaxRestartsAfterLoss) + 1);
+    if (GetParam().hold == Hold::CalleeOfNestedUsageLogging) {
+        EXPECT_EQ(nested, "b/f.g");
+    }
+}
+
+HeldCase const kHeldCases[] = {
+    {"MethodAsItIsWeighed", Hold::MethodAsItIsWeighed, Road::Lookup, {"b/f.g"}},
+    {"OwnCandidateAsItIsWeighed", Hold::OwnCandidateAsItIsWeighed, Road::Lookup, {"b/f.g"}},
+    {"OwnCandidateAsTheWhichQueryWeighsIt", Hold::OwnCandidateAsItIsWeighed, Road::Find, {"b/f.g"}},
+    {"OwnCandidateAsAHostsQueryWeighsIt",
+     Hold::OwnCandidateAsItIsWeighed,
+     Road::HostsWhichQuery,
+     {"b/f.g"}},
+    {"FileAsTheQueryErasesIt", Hold::FileAsTheQueryErasesIt, Road::HostsWhichQuery, {"d/f.g"}},
+    {"FileAsItsKindIsAsked", Hold::FileAsItsKindIsAsked, Road::Lookup, {"b/f.g"}},
+    {"WrappedMethod", Hold::WrappedMethod, Road::WhichAllForDoubles, {"%fake", "b/f.g"}},
+    {"ConflictingDefinition",
+     Hold::ConflictingDefinition,
+     Road::LookupThroughComponents,
+     {"three/f.g"}},
+    {"CalleeOfNestedUsageLogging", Hold::CalleeOfNestedUsageLogging, Road::Lookup, {"b/f.g"}},
+};
+
+INSTANTIATE_TEST_SUITE_P(, DeletedWhileHeldTest, testing::ValuesIn(kHeldCases),
+                         [](auto const& info) { return std::string(info.param.name); });
 
 }  // namespace

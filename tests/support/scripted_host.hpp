@@ -60,6 +60,11 @@ struct ScriptedClasses : host::ClassSystem {
         if (on_dominant_type) on_dominant_type();
         return ClassSystem::GetDominantTypeFromClassIds(count, class_ids, flags, table);
     }
+    void AppendMethodsForArgumentTypes(int funcidx, std::vector<Gfh_GANTRO_fn*>& handles,
+                                       GArgumentTypeIndexes const& types) override {
+        if (on_append_methods) return on_append_methods(handles);
+        ClassSystem::AppendMethodsForArgumentTypes(funcidx, handles, types);
+    }
     void GetFunctionProducers(int, std::vector<FunctionProducer>& producers) override {
         ++producer_questions;
         for (Gfh_GANTRO_fn* function : produced) producers.push_back([=] { return function; });
@@ -69,6 +74,7 @@ struct ScriptedClasses : host::ClassSystem {
     std::function<bool(std::string_view)> on_recognize;
     std::function<void(std::string const& verb, int typeidx, int funcidx)> on_method_news;
     std::function<void()> on_path_search;
+    std::function<void(std::vector<Gfh_GANTRO_fn*>& handles)> on_append_methods;
     std::function<void()> on_class_question;
     std::function<void()> on_class_name;
     std::function<void()> on_dominant_type;
