@@ -398,6 +398,9 @@ public:
     bool finishing_failed_event = false;           ///< while PathEventFailed runs
     /// While a frame lowers its function's use counts
     ClosingFrame* closing_frame = nullptr;
+    /// The names whose records keep a handle that does not clear them when it goes, by handle.
+    /// Such a handle carries a mark (dispatcher/kept_handles.hpp).
+    std::unordered_multimap<Gfh_GANTRO_fn const*, int> kept_under_other_names;
 
 private:
     /// Both constructors begin here, so that the destructor undoes one that fails later.
