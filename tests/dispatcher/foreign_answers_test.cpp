@@ -23,13 +23,16 @@ enum class Answer {
 
 /// What asks for "f": first to keep the handle, then to read what was kept once it has gone.
 enum class Road {
-    Lookup,                   // the dispatch cache
-    LookupForOtherClasses,    // the search-path record, past a miss of the dispatch cache
-    Refresh,                  // the file scan of a refreshed folder, which weighs the cached file
-    RebindNotices,            // the host hears of each cached handle
-    LookupThroughComponents,  // the resolver's path search
-    WhichAll,  // every function that the name could mean; making the file's handle is heard of
+    Lookup,                 // the dispatch cache
+    LookupForOtherClasses,  // the search-path record, past a miss of the dispatch cache
+    Refresh,                // the file scan of a refreshed folder, which weighs the cached file
+    RebindNotices,          // the host hears of each cached handle
+    Resolver,               // a lookup with components on, whose path search reads the record
+    WhichAll,               // all it could mean; the handle it makes of "f.g" tells of the cache
 };
+
+using enum Answer;
+using enum Road;
 
 struct Case {
     char const* name;
@@ -75,14 +78,14 @@ struct ForeignAnswerTest : test::ScriptedWorldTest, testing::WithParamInterface<
             case Road::LookupForOtherClasses:
                 return {file_of(lookup("f", nullptr, {"double"}))};
             case Road::Refresh:
-                write("a/g.g", "'g'");
+                write("a/g.g");  // a folder whose files changed is scanned
                 refresh();
                 return {};
             case Road::RebindNotices:
                 heard.clear();
                 dispatcher().cache_invalidate(index("f"), Gdispatcher::Notify);
                 return heard;
-            case Road::LookupThroughComponents: {
+            case Road::Resolver: {
                 ComponentFeature::Set(true);
                 std::string const file = file_of(lookup("f"));
                 ComponentFeature::Set(false);
@@ -120,22 +123,14 @@ TEST_P(ForeignAnswerTest, ForgetsTheAnswerWhenItsHandleGoes) {
 INSTANTIATE_TEST_SUITE_P(
     , ForeignAnswerTest,
     testing::Values(
-        Case{"DispatchCache", Answer::Method, Road::Lookup, Road::Lookup, {"a/f.g"}},
-        Case{"SearchPathRecord",
-             Answer::PathCandidate,
-             Road::Lookup,
-             Road::LookupForOtherClasses,
-             {"a/f.g"}},
-        Case{"ResolversSearchPathRecord",
-             Answer::PathCandidate,
-             Road::LookupThroughComponents,
-             Road::LookupThroughComponents,
-             {"a/f.g"}},
-        Case{"FileScan", Answer::Method, Road::Lookup, Road::Refresh, {}},
-        Case{"RebindNotices", Answer::Method, Road::Lookup, Road::RebindNotices, {}},
-        Case{"WhichAll", Answer::Method, Road::Lookup, Road::WhichAll, {"a/f.g"}},
-        Case{"LocalFunction", Answer::LocalFunction, Road::Lookup, Road::Lookup, {"a/f.g"}},
-        Case{"RegisteredHandles", Answer::Registered, Road::WhichAll, Road::WhichAll, {"a/f.g"}}),
+        Case{"DispatchCache", Method, Lookup, Lookup, {"a/f.g"}},
+        Case{"SearchPathRecord", PathCandidate, Lookup, LookupForOtherClasses, {"a/f.g"}},
+        Case{"ResolversRecord", PathCandidate, Resolver, Resolver, {"a/f.g"}},
+        Case{"FileScan", Method, Lookup, Refresh, {}},
+        Case{"RebindNotices", Method, Lookup, RebindNotices, {}},
+        Case{"WhichAll", Method, Lookup, WhichAll, {"a/f.g"}},
+        Case{"LocalFunction", LocalFunction, Lookup, Lookup, {"a/f.g"}},
+        Case{"RegisteredHandles", Registered, WhichAll, WhichAll, {"a/f.g"}}),
     [](testing::TestParamInfo<Case> const& info) { return info.param.name; });
 
 }  // namespace
