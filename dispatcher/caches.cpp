@@ -21,7 +21,7 @@ Gfh_GANTRO_fn* Gdispatcher::cache_lookup(int funcidx, GArgumentTypeIndexes const
 }
 
 void Gdispatcher::cache_add(int funcidx, GArgumentTypeIndexes const& key, Gfh_GANTRO_fn* function) {
-    if (caching && gdKeptHandles::MayKeep(*this, funcidx, *function))
+    if (caching && (!function || gdKeptHandles::MayKeep(*this, funcidx, *function)))
         RecordOf(*this, funcidx).dispatch_cache.try_emplace(key, function);
 }
 

@@ -1,10 +1,12 @@
 // Records that keep a handle under a name that is not its own.
 //
-// The class system may answer a name with any handle, and the lookup keeps its answer under the
-// name that it asked. A handle's destructor clears the records of its own name and of its aliases;
-// a handle that a record of any other name keeps carries a mark, set where that record is written,
-// and when it goes the dispatcher forgets it in each record that the mark lists. A handle kept
-// under its own name pays one compare where the record is written, and nothing where it is read.
+// The class system may answer a name with any handle, a local function too, and a host may
+// register a handle under any name; the record of that name then keeps it. A handle's destructor
+// clears the records of its own name and of its aliases, and a local function's clears none. So a
+// handle that any other record keeps carries a mark, set where that record is written, and the
+// dispatcher lists beside it the names whose records keep it; when it goes, each of those forgets
+// it. A handle kept under its own name pays one compare where the record is written, and nothing
+// where it is read. All of it runs on the dispatcher's thread.
 #pragma once
 
 #include "g_dispatcher2/Gdispatcher.hpp"
