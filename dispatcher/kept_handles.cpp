@@ -1,24 +1,26 @@
 #include "dispatcher/kept_handles.hpp"
 
-#include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "dispatcher/FuncidxTuple.hpp"
+
+namespace {
+
+std::uintptr_t AddressOf(Gfh_GANTRO_fn const* function) {
+    return reinterpret_cast<std::uintptr_t>(function);
+}
+
+}  // namespace
 
 [[gnu::cold]] bool gdKeptHandles::Mark(Gdispatcher& dispatcher, int funcidx,
                                        Gfh_GANTRO_fn& function) noexcept {
     auto* const marked = dynamic_cast<Gfh_GANTRO_fn_impl*>(&function);
     if (!marked) return false;
-    auto& table = dispatcher.kept_under_other_names;
-    auto const [first, last] = table.equal_range(&function);
-    bool const listed =
-        std::any_of(first, last, [funcidx](auto const& kept) { return kept.second == funcidx; });
-    if (!listed) {
-        try {
-            table.emplace(&function, funcidx);
-        } catch (std::bad_alloc const&) {
-            return false;
-        }
+    try {
+        dispatcher.kept_under_other_names.emplace(AddressOf(&function), funcidx);
+    } catch (std::bad_alloc const&) {
+        return false;
     }
     marked->kept_under_other_names_ = true;
     return true;
@@ -28,7 +30,10 @@ void gdKeptHandles::Forget(Gfh_GANTRO_fn_impl& function) noexcept {
     Gdispatcher& dispatcher = *function.dispatcher_;
     Gfh_GANTRO_fn const* const going = &function;
     auto& table = dispatcher.kept_under_other_names;
-    auto const [first, last] = table.equal_range(going);
-    for (auto kept = first; kept != last; ++kept) RecordOf(dispatcher, kept->second).Forget(going);
+    // Function indices begin at 1.
+    auto const first = table.lower_bound({AddressOf(going), 0});
+    auto last = first;
+    for (; last != table.end() && last->first == AddressOf(going); ++last)
+        RecordOf(dispatcher, last->second).Forget(going);
     table.erase(first, last);
 }

@@ -24,6 +24,7 @@ enum class Answer {
 /// What asks for "f": first to keep the handle, then to read what was kept once it has gone.
 enum class Road {
     Lookup,                 // the dispatch cache
+    LookupOfGAndF,          // the dispatch caches of "g" and then "f"
     LookupForOtherClasses,  // the search-path record, past a miss of the dispatch cache
     Refresh,                // the file scan of a refreshed folder, which weighs the cached file
     RebindNotices,          // the host hears of each cached handle
@@ -75,6 +76,8 @@ struct ForeignAnswerTest : test::ScriptedWorldTest, testing::WithParamInterface<
         switch (road) {
             case Road::Lookup:
                 return {file_of(lookup("f"))};
+            case Road::LookupOfGAndF:
+                return {file_of(lookup("g")), file_of(lookup("f"))};
             case Road::LookupForOtherClasses:
                 return {file_of(lookup("f", nullptr, {"double"}))};
             case Road::Refresh:
@@ -124,6 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     , ForeignAnswerTest,
     testing::Values(
         Case{"DispatchCache", Method, Lookup, Lookup, {"a/f.g"}},
+        Case{"TwoNames", Method, LookupOfGAndF, LookupOfGAndF, {"error", "a/f.g"}},
         Case{"SearchPathRecord", PathCandidate, Lookup, LookupForOtherClasses, {"a/f.g"}},
         Case{"ResolversRecord", PathCandidate, Resolver, Resolver, {"a/f.g"}},
         Case{"FileScan", Method, Lookup, Refresh, {}},
