@@ -57,3 +57,15 @@ void FuncidxTuple::ClearCaches() {
     is_volatile = false;
     which_all_marker = kNotAsked;
 }
+
+void FuncidxTuple::Forget(Gfh_GANTRO_fn const* function) noexcept {
+    std::erase_if(dispatch_cache,
+                  [function](auto const& entry) { return entry.second == function; });
+    if (singleton == function) {
+        singleton = nullptr;
+        singleton_valid = false;
+    }
+    if (std::ranges::find(publics, function) == publics.end()) return;
+    EraseLast(publics, const_cast<Gfh_GANTRO_fn*>(function));
+    ClearCaches();
+}

@@ -23,6 +23,8 @@ struct FuncidxTuple {
     void NotifyRebindOfCachedHandles();
     /// Resets both caches, the volatile flag and the producer marker.
     void ClearCaches();
+    /// Drops every entry that holds the handle, which is going. The rest stays.
+    void Forget(Gfh_GANTRO_fn const* function) noexcept;
 
     /// The dispatch cache's entry, or null.
     Gfh_GANTRO_fn* CachedHandle(GArgumentTypeIndexes const& key) const {

@@ -1,6 +1,7 @@
 // Reading, filling and dropping what is cached for a name.
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/host_errors.hpp"
+#include "dispatcher/kept_handles.hpp"
 #include "dispatcher/names.hpp"
 
 namespace {
@@ -20,7 +21,8 @@ Gfh_GANTRO_fn* Gdispatcher::cache_lookup(int funcidx, GArgumentTypeIndexes const
 }
 
 void Gdispatcher::cache_add(int funcidx, GArgumentTypeIndexes const& key, Gfh_GANTRO_fn* function) {
-    if (caching) RecordOf(*this, funcidx).dispatch_cache.try_emplace(key, function);
+    if (caching && (!function || gdKeptHandles::MayKeep(*this, funcidx, *function)))
+        RecordOf(*this, funcidx).dispatch_cache.try_emplace(key, function);
 }
 
 void Gdispatcher::cache_invalidate(int funcidx, ForcingFunctionRebindNotification mode) {

@@ -5,6 +5,7 @@
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/FunctionCollector.hpp"
 #include "dispatcher/handle_watch.hpp"
+#include "dispatcher/kept_handles.hpp"
 
 Gfh_GANTRO_fn* Gdispatcher::helper_for_lookup_T(int funcidx) {
     FuncidxTuple& record = RecordOf(*this, funcidx);
@@ -13,7 +14,8 @@ Gfh_GANTRO_fn* Gdispatcher::helper_for_lookup_T(int funcidx) {
 
     Gfh_GANTRO_fn* const function = build_singleton(funcidx, GetCurrentPath());
     // A file's events reach only the record of its bare name, never that of "folder/name".
-    if (caching && record.unicode_name.find(u'/') == std::u16string::npos) {
+    if (caching && record.unicode_name.find(u'/') == std::u16string::npos &&
+        (!function || gdKeptHandles::MayKeep(*this, funcidx, *function))) {
         record.singleton = function;
         record.singleton_valid = true;
     }

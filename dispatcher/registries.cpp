@@ -6,6 +6,7 @@
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/checkers.hpp"
 #include "dispatcher/host_errors.hpp"
+#include "dispatcher/kept_handles.hpp"
 #include "dispatcher/lookup_errors.hpp"
 #include "handles/rebind_notice.hpp"
 
@@ -45,7 +46,8 @@ void Gdispatcher::add_Public(int funcidx, Gfh_GANTRO_fn* function) {
     LifeWatch const watch(function);
     NotifyAndChange([&] { gdNotifyShadowedBuiltin(*this, funcidx); },
                     [&] {
-                        if (!watch.lost()) RecordOf(*this, funcidx).AddPublic(function);
+                        if (!watch.lost() && gdKeptHandles::MayKeep(*this, funcidx, *function))
+                            RecordOf(*this, funcidx).AddPublic(function);
                     });
 }
 

@@ -7,6 +7,7 @@
 #include "dispatcher/codecs.hpp"
 #include "dispatcher/handle_watch.hpp"
 #include "dispatcher/host_errors.hpp"
+#include "dispatcher/kept_handles.hpp"
 #include "dispatcher/lookup_errors.hpp"
 #include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -86,6 +87,8 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
 
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
     HeldWatch::Destroying(this);
+    if (kept_under_other_names_) [[unlikely]]
+        gdKeptHandles::Forget(*this);
     if (!parent_) dispatcher_->clear_FuncidxTuple(funcidx_, Gdispatcher::Silent);
     // Out of reach before the host hears of it: its hook may delete the module, which must not
     // delete this handle again, or look the name up. The module is not touched afterwards. A

@@ -4,12 +4,15 @@
 #include <boost/function.hpp>
 #include <boost/shared_ptr.hpp>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <memory_resource>
+#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "g_dispatcher2/IGpathctx.hpp"
@@ -398,6 +401,10 @@ public:
     bool finishing_failed_event = false;           ///< while PathEventFailed runs
     /// While a frame lowers its function's use counts
     ClosingFrame* closing_frame = nullptr;
+    /// The address of each handle that a record keeps although the handle does not clear it when
+    /// it goes, with the name of that record. Such a handle carries a mark
+    /// (dispatcher/kept_handles.hpp).
+    std::set<std::pair<std::uintptr_t, int>> kept_under_other_names;
 
 private:
     /// Both constructors begin here, so that the destructor undoes one that fails later.

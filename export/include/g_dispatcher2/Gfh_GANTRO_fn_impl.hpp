@@ -155,6 +155,8 @@ protected:
     void set_valid_extension(bool valid) { has_valid_extension_ = valid; }
 
 private:
+    friend class gdKeptHandles;
+
     struct BreakpointRecord {
         std::string condition;
         bool is_set = false;
@@ -191,6 +193,7 @@ private:
     bool has_valid_extension_ = true;
     bool called_from_user_code_ = false;
     bool usage_recorded_ = false;
+    bool kept_under_other_names_ = false;  // a record that the destructor would miss keeps it
 };
 
 /// Whether the function belongs to a builtin library; it must not be null.

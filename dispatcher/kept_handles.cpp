@@ -1,0 +1,39 @@
+#include "dispatcher/kept_handles.hpp"
+
+#include <cstdint>
+#include <new>
+
+#include "dispatcher/FuncidxTuple.hpp"
+
+namespace {
+
+std::uintptr_t AddressOf(Gfh_GANTRO_fn const* function) {
+    return reinterpret_cast<std::uintptr_t>(function);
+}
+
+}  // namespace
+
+[[gnu::cold]] bool gdKeptHandles::Mark(Gdispatcher& dispatcher, int funcidx,
+                                       Gfh_GANTRO_fn& function) noexcept {
+    auto* const marked = dynamic_cast<Gfh_GANTRO_fn_impl*>(&function);
+    if (!marked) return false;
+    try {
+        dispatcher.kept_under_other_names.emplace(AddressOf(&function), funcidx);
+    } catch (std::bad_alloc const&) {
+        return false;
+    }
+    marked->kept_under_other_names_ = true;
+    return true;
+}
+
+void gdKeptHandles::Forget(Gfh_GANTRO_fn_impl& function) noexcept {
+    Gdispatcher& dispatcher = *function.dispatcher_;
+    Gfh_GANTRO_fn const* const going = &function;
+    auto& table = dispatcher.kept_under_other_names;
+    // Function indices begin at 1.
+    auto const first = table.lower_bound({AddressOf(going), 0});
+    auto last = first;
+    for (; last != table.end() && last->first == AddressOf(going); ++last)
+        RecordOf(dispatcher, last->second).Forget(going);
+    table.erase(first, last);
+}

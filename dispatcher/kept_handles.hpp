@@ -1,0 +1,33 @@
+// Records that keep a handle under a name that is not its own.
+//
+// The class system may answer a name with any handle, a local function too, and a host may
+// register a handle under any name; the record of that name then keeps it. A handle's destructor
+// clears the records of its own name and of its aliases, and a local function's clears none. So a
+// handle that any other record keeps carries a mark, set where that record is written, and the
+// dispatcher lists beside it the names whose records keep it; when it goes, each of those forgets
+// it. A handle kept under its own name pays one compare where the record is written, and nothing
+// where it is read. All of it runs on the dispatcher's thread.
+#pragma once
+
+#include "g_dispatcher2/Gdispatcher.hpp"
+#include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
+
+class gdKeptHandles {
+public:
+    /// Whether a record of `funcidx` may keep `function`, which is marked first unless it clears
+    /// that record itself when it goes. False when it cannot be marked (no memory for the mark, or
+    /// a handle that does not derive from the library's base and so never says that it goes): then
+    /// no record may keep it.
+    static bool MayKeep(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) {
+        if (function.get_funcidx() == funcidx && !function.get_parent()) [[likely]]
+            return true;
+        return Mark(dispatcher, funcidx, function);
+    }
+
+    /// For the destructor of a marked handle: each record that the mark lists forgets it,
+    /// silently.
+    static void Forget(Gfh_GANTRO_fn_impl& function) noexcept;
+
+private:
+    static bool Mark(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) noexcept;
+};

@@ -1,0 +1,140 @@
+// A class system may answer a name with a handle of another name, which the lookup then keeps
+// under the name asked; so may a host that registers a handle. When that handle goes, every road
+// answers as for a host that never answered the name with it.
+#include <string>
+#include <vector>
+
+#include "dispatcher/which_all.hpp"
+#include "platform/components/components.hpp"
+#include "tests/support/scripted_host.hpp"
+
+namespace {
+
+using Brennvik::GantroComponents::ComponentFeature;
+using Brennvik::PathManagement::FilenameMatchingPolicy;
+
+/// How the host answers "f" with a handle that does not clear the records of "f" when it goes.
+enum class Answer {
+    Method,         // the class system's method is "method"
+    PathCandidate,  // the class system's candidate on the path is "method"
+    LocalFunction,  // the class system's method is a local function "f" of "method"
+    Registered,     // the host registers "method" as a public handle of "f"
+};
+
+/// What asks for "f": first to keep the handle, then to read what was kept once it has gone.
+enum class Road {
+    Lookup,                 // the dispatch cache
+    LookupOfGAndF,          // the dispatch caches of "g" and then "f"
+    LookupForOtherClasses,  // the search-path record, past a miss of the dispatch cache
+    Refresh,                // the file scan of a refreshed folder, which weighs the cached file
+    RebindNotices,          // the host hears of each cached handle
+    Resolver,               // a lookup with components on, whose path search reads the record
+    WhichAll,               // all it could mean; the handle it makes of "f.g" tells of the cache
+};
+
+using enum Answer;
+using enum Road;
+
+struct Case {
+    char const* name;
+    Answer answer;
+    Road keeping;
+    Road road;
+    std::vector<std::string> expected;
+};
+
+void PrintTo(Case const& c, std::ostream* out) { *out << c.name; }
+
+struct ForeignAnswerTest : test::ScriptedWorldTest, testing::WithParamInterface<Case> {
+    ForeignAnswerTest() {
+        Answer const answer = GetParam().answer;
+        classes->on_find_method = [this, answer](ErrorRaiser&) -> Gfh_GANTRO_fn* {
+            return answer == Answer::Method || answer == Answer::LocalFunction ? handle : nullptr;
+        };
+        if (answer == Answer::PathCandidate) classes->functions[index("f")] = handle;
+        if (answer == Answer::Registered) dispatcher().add_Public(index("f"), handle);
+        listen_for_rebinds();
+        on_rebind = [this](Gfh_GANTRO_fn* function) { heard.push_back(file_of(function)); };
+    }
+
+    /// The handle that answers "f", in an idle module of its own.
+    Gfh_GANTRO_fn* answering_handle() {
+        if (GetParam().answer != Answer::LocalFunction) return unlisted_function("method");
+        auto* const module = new test::FakeModule(dispatcher());
+        Gfh_GANTRO_fn* const method = module->add("method", {}, {.is_public = false});
+        return module->add("f", {}, {.is_public = false, .parent = method});
+    }
+
+    /// Deletes the handle's module, which the class system then answers no more.
+    void delete_handle() {
+        delete handle->get_LoadModule();
+        handle = nullptr;
+        classes->functions.clear();
+    }
+
+    std::vector<std::string> ask(Road road) {
+        switch (road) {
+            case Road::Lookup:
+                return {file_of(lookup("f"))};
+            case Road::LookupOfGAndF:
+                return {file_of(lookup("g")), file_of(lookup("f"))};
+            case Road::LookupForOtherClasses:
+                return {file_of(lookup("f", nullptr, {"double"}))};
+            case Road::Refresh:
+                write("a/g.g");  // a folder whose files changed is scanned
+                refresh();
+                return {};
+            case Road::RebindNotices:
+                heard.clear();
+                dispatcher().cache_invalidate(index("f"), Gdispatcher::Notify);
+                return heard;
+            case Road::Resolver: {
+                ComponentFeature::Set(true);
+                std::string const file = file_of(lookup("f"));
+                ComponentFeature::Set(false);
+                return {file};
+            }
+            case Road::WhichAll: {
+                std::vector<Gfh_GANTRO_fn*> handles;
+                std::vector<char16_t const*> paths;
+                FindAllFunctionsOnPath(&dispatcher(), dispatcher().GetCurrentPath(), index("f"),
+                                       index("f"), nullptr, 0, nullptr,
+                                       FilenameMatchingPolicy::CaseInsensitive, false, handles,
+                                       paths, false);
+                std::vector<std::string> files;
+                for (Gfh_GANTRO_fn const* function : handles) files.push_back(file_of(function));
+                return files;
+            }
+        }
+        return {};
+    }
+
+    Gfh_GANTRO_fn* handle = answering_handle();
+    std::vector<std::string> heard;
+};
+
+TEST_P(ForeignAnswerTest, ForgetsTheAnswerWhenItsHandleGoes) {
+    write("a/f.g", "'f'");
+    set_path("a");
+    ASSERT_EQ(ask(GetParam().keeping).front(), "%fake");
+
+    delete_handle();
+    EXPECT_EQ(ask(GetParam().road), GetParam().expected);
+    EXPECT_EQ(file_of(lookup("f")), "a/f.g");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , ForeignAnswerTest,
+    testing::Values(
+        Case{"DispatchCache", Method, Lookup, Lookup, {"a/f.g"}},
+        Case{"TwoNames", Method, LookupOfGAndF, LookupOfGAndF, {"error", "a/f.g"}},
+        Case{"SearchPathRecord", PathCandidate, Lookup, LookupForOtherClasses, {"a/f.g"}},
+        Case{"ResolversRecord", PathCandidate, Resolver, Resolver, {"a/f.g"}},
+        Case{"FileScan", Method, Lookup, Refresh, {}},
+        Case{"RebindNotices", Method, Lookup, RebindNotices, {}},
+        Case{"WhichAll", Method, Lookup, WhichAll, {"a/f.g"}},
+        Case{"LocalFunction", LocalFunction, Lookup, Lookup, {"a/f.g"}},
+        Case{"RegisteredHandles", Registered, WhichAll, WhichAll, {"a/f.g"}}),
+    [](testing::TestParamInfo<Case> const& info) { return info.param.name; });
+
+}  // namespace
