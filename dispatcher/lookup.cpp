@@ -58,18 +58,48 @@ void RecordLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* candidate, in
     }
 }
 
+/// The name as the caller's wildcard imports rewrite it, and the caller's wrong-case function
+/// unless the class system that is asked deletes it.
+struct NameAndCandidate {
+    int funcidx;
+    Gfh_GANTRO_fn* inexact;
+};
+
+/// The class system may delete the caller too, which is then null and rewrites nothing.
+[[gnu::cold, gnu::noinline]] NameAndCandidate RemapKeepingCandidate(Gdispatcher& dispatcher,
+                                                                    Gfh_GANTRO_fn*& caller,
+                                                                    int funcidx,
+                                                                    Gfh_GANTRO_fn* inexact) {
+    // A copy, because the list is the caller's.
+    std::vector<char const*> const packages = caller->get_star_based_imports();
+    if (packages.empty()) return {funcidx, inexact};
+    WatchOver const watch([&](void const* gone) noexcept {
+        bool held = gdForgetIfGone(inexact, gone);
+        held |= gdForgetIfGone(caller, gone);
+        return held;
+    });
+    int const imported = dispatcher.remap_import_funcidx(funcidx, packages);
+    return {caller ? imported : funcidx, inexact};
+}
+
 /// Records the caller's local or private function, and answers the name as its imports rewrite it.
-int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn const& caller, int funcidx,
+int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn*& caller, int funcidx,
                        Candidates& found) {
-    auto const& imports = caller.get_imports(!caller.is_lookup_scope());
+    auto const& imports = caller->get_imports(!caller->is_lookup_scope());
     int const imported =
         imports.empty() ? funcidx : dispatcher.remap_import_funcidx(funcidx, imports);
     if (!RecordOf(dispatcher, imported).is_dotted) {
-        RecordLookupCandidate(dispatcher, caller.get_hidden(imported), imported, found);
+        RecordLookupCandidate(dispatcher, caller->get_hidden(imported), imported, found);
     }
     if (found.exact || imported != funcidx) return imported;
+    if (found.inexact) {
+        auto const [remapped, inexact] =
+            RemapKeepingCandidate(dispatcher, caller, funcidx, found.inexact);
+        found.inexact = inexact;
+        return remapped;
+    }
 
-    auto const& packages = caller.get_star_based_imports();
+    auto const& packages = caller->get_star_based_imports();
     return packages.empty() ? funcidx : dispatcher.remap_import_funcidx(funcidx, packages);
 }
 
@@ -134,17 +164,21 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
 
 /// What follows a miss in the dispatch cache. What a hook deleted is searched for again; after
 /// `kMaxRestartsAfterLoss` searches that lost what they held, the next answers with what lives.
-[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
-                                                   GArgumentTypeIndexes key,
+/// The search does not need the caller, which is only followed: it is null once it went.
+[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, Gfh_GANTRO_fn*& caller,
+                                                   int funcidx, int nin, GArgumentTypeIndexes key,
                                                    Gfh_GANTRO_fn* from_scope, Strategy strategy) {
     Candidates found;
     ErrorRaiser raiser;
+    WatchOver const scope_watch([&](void const* gone) noexcept {
+        bool held = gdForgetIfGone(from_scope, gone);
+        held |= gdForgetIfGone(caller, gone);
+        return held;
+    });
     for (unsigned losses = 0;; ++losses) {
         found = {nullptr, from_scope};
         raiser = nullptr;
-        LifeWatch const scope_watch(from_scope);
         if (SearchMethodsAndPath(dispatcher, funcidx, key, found, raiser, strategy)) break;
-        if (scope_watch.lost()) from_scope = nullptr;
         if (losses == kMaxRestartsAfterLoss) break;
     }
 
@@ -164,17 +198,23 @@ struct KeyAndCandidate {
     Gfh_GANTRO_fn* inexact;
 };
 
+/// The class system that weighs the arguments may delete the caller too, which is then null.
 template <class Argument>
-[[gnu::noinline]] KeyAndCandidate KeyKeepingCandidate(Gdispatcher& dispatcher, int funcidx, int nin,
+[[gnu::noinline]] KeyAndCandidate KeyKeepingCandidate(Gdispatcher& dispatcher,
+                                                      Gfh_GANTRO_fn*& caller, int funcidx, int nin,
                                                       Argument* arguments, Gfh_GANTRO_fn* inexact) {
-    LifeWatch const watch(inexact);
+    WatchOver const watch([&](void const* gone) noexcept {
+        bool held = gdForgetIfGone(inexact, gone);
+        held |= gdForgetIfGone(caller, gone);
+        return held;
+    });
     GArgumentTypeIndexes const key =
         CreateGArgumentTypeIndexes(funcidx, nin, arguments, *dispatcher.object_system, dispatcher);
-    return {key, watch.lost() ? nullptr : inexact};
+    return {key, inexact};
 }
 
-/// False when the host's usage service deleted the function.
-bool LogUsage(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* caller, Gfh_GANTRO_fn* callee) {
+/// False when the host's usage service deleted the function; the caller is null once it went.
+bool LogUsage(Gdispatcher const& dispatcher, Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn* callee) {
     bool const from_scope =
         caller == dispatcher.base_function || caller == dispatcher.empty_context_function;
     return logFunctionUsageMaybe(caller, callee, dispatcher.usage_logging_mode, from_scope);
@@ -183,9 +223,10 @@ bool LogUsage(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* caller, Gfh_GANTRO_f
 int ClassIndexOf(int class_id) { return class_id; }
 int ClassIndexOf(gxArray_tag const* array) { return gxGetClassIndex(array); }
 
+/// The caller is null once a hook of the resolver deleted it.
 template <class Argument>
 [[gnu::noinline]] Gfunction_handle* AskResolver(Gdispatcher const& dispatcher,
-                                                Gfh_GANTRO_fn const* caller, int funcidx, int nin,
+                                                Gfh_GANTRO_fn*& caller, int funcidx, int nin,
                                                 Argument const* arguments) {
     if (!dispatcher.resolver)
         throw std::logic_error("Components are on, but the dispatcher has no resolver.");
@@ -195,6 +236,7 @@ template <class Argument>
     int const* const first = classes.data();
 
     ErrorRaiser raiser;
+    WatchOver const watch([&](void const* gone) noexcept { return gdForgetIfGone(caller, gone); });
     Gfunction_handle* const function =
         dispatcher.resolver->Resolve(RecordOf(dispatcher, funcidx).unicode_name, caller,
                                      {first, first + classes.size()}, raiser);
@@ -204,14 +246,14 @@ template <class Argument>
 }  // namespace
 
 template <class Argument>
-Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn* caller, int funcidx, int nin,
+Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn*& caller, int funcidx, int nin,
                                         Argument* arguments, CaseMismatchStrategy strategy) {
     Candidates found;
-    if (caller) funcidx = SearchCallersScope(*this, *caller, funcidx, found);
+    if (caller) funcidx = SearchCallersScope(*this, caller, funcidx, found);
     if (found.exact) return found.exact;
 
     auto const [key, inexact] =
-        found.inexact ? KeyKeepingCandidate(*this, funcidx, nin, arguments, found.inexact)
+        found.inexact ? KeyKeepingCandidate(*this, caller, funcidx, nin, arguments, found.inexact)
                       : KeyAndCandidate{CreateGArgumentTypeIndexes(funcidx, nin, arguments,
                                                                    *object_system, *this),
                                         nullptr};
@@ -221,7 +263,7 @@ Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn* caller, int funcidx, int 
     } else if (Gfh_GANTRO_fn* cached = record.CachedHandle(key)) [[likely]] {
         return cached;
     }
-    return SearchAndCache(*this, funcidx, nin, key, inexact, strategy);
+    return SearchAndCache(*this, caller, funcidx, nin, key, inexact, strategy);
 }
 
 template <class Argument>
@@ -250,14 +292,19 @@ Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int 
     return lookUpAgain(caller, funcidx, nin, arguments, strategy);
 }
 
-// The same, inside a hook of another lookup's usage logging.
+// The same, inside a hook of another lookup's usage logging, where the caller is followed too.
 template <class Argument>
 [[gnu::cold, gnu::noinline]] Gfunction_handle* Gdispatcher::logUsageWatched(
     Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments, CaseMismatchStrategy strategy,
     Gfunction_handle* answer, Gfh_GANTRO_fn* callee) {
-    LifeWatch const watch(callee);
+    Gfh_GANTRO_fn* watched = callee;
+    WatchOver const watch([&](void const* gone) noexcept {
+        bool held = gdForgetIfGone(watched, gone);
+        held |= gdForgetIfGone(caller, gone);
+        return held;
+    });
     bool const suppressed = execution_stack->SuppressesUsageLogging();
-    if (watch.lost()) return lookUpAgain(caller, funcidx, nin, arguments, strategy);
+    if (!watched) return lookUpAgain(caller, funcidx, nin, arguments, strategy);
     if (suppressed || LogUsage(*this, caller, callee)) return answer;
     return lookUpAgain(caller, funcidx, nin, arguments, strategy);
 }

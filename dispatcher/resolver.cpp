@@ -65,9 +65,10 @@ public:
     }
 
 private:
-    /// What stays the same while one call is resolved. Either pointer may be null.
+    /// What stays the same while one call is resolved. Either pointer may be null; the caller's
+    /// becomes null when a hook deletes it.
     struct CallSite {
-        Gfh_GANTRO_fn const* caller;
+        Gfh_GANTRO_fn const* const& caller;
         ClassIds class_ids;
         std::shared_ptr<ISearchableComponent const> component;
         /// Set when a hook deletes a function that a visitor of the call had found.
@@ -82,7 +83,7 @@ private:
 
     /// False when a hook deleted a function that the search had found, unless `last`: then it
     /// answers with what lives.
-    bool TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
+    bool TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* const& caller,
                     ClassIds const& class_ids, ErrorRaiser& raiser, Gfh_GANTRO_fn*& function,
                     bool last) const;
     std::shared_ptr<ISearchableComponent const> ComponentOf(Gfh_GANTRO_fn const* caller) const;
@@ -105,6 +106,9 @@ private:
 Gfh_GANTRO_fn* Resolver::Resolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
                                  ClassIds const& class_ids, ErrorRaiser& raiser) const {
     // What a hook deleted is searched for again, as a collection starts again after a path change.
+    // A caller that a hook deletes is null from then on: the search goes on as without one.
+    WatchOver const caller_watch(
+        [&caller](void const* gone) noexcept { return gdForgetIfGone(caller, gone); });
     Gfh_GANTRO_fn* function = nullptr;
     for (unsigned losses = 0;; ++losses) {
         bool const last = losses == kMaxRestartsAfterLoss;
@@ -112,7 +116,7 @@ Gfh_GANTRO_fn* Resolver::Resolve(std::u16string const& name, Gfh_GANTRO_fn const
     }
 }
 
-bool Resolver::TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* caller,
+bool Resolver::TryResolve(std::u16string const& name, Gfh_GANTRO_fn const* const& caller,
                           ClassIds const& class_ids, ErrorRaiser& raiser, Gfh_GANTRO_fn*& function,
                           bool last) const {
     bool lost = false;

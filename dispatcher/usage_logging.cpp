@@ -21,11 +21,16 @@ velmar::core::log::Logger const usage_logger("ruvo_dispatcher");
 velmar::core::log::Logger const ruvo_logger("ruvo");
 
 /// Answers false when the host's usage service deleted the function, which is not read again then.
-[[gnu::cold, gnu::noinline]] bool Record(Gfh_GANTRO_fn& callee) {
-    LifeWatch const watch(&callee);
-    ruvo::logFunctionUsage(callee.getRUVOFullName(nullptr));
-    if (watch.lost()) return false;
-    callee.setRUVOProcessed(true);
+/// The caller is null once the service deleted it.
+[[gnu::cold, gnu::noinline]] bool Record(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn* callee) {
+    WatchOver const watch([&](void const* gone) noexcept {
+        bool held = gdForgetIfGone(callee, gone);
+        held |= gdForgetIfGone(caller, gone);
+        return held;
+    });
+    ruvo::logFunctionUsage(callee->getRUVOFullName(nullptr));
+    if (!callee) return false;
+    callee->setRUVOProcessed(true);
     return true;
 }
 
@@ -40,14 +45,14 @@ velmar::core::log::Logger const ruvo_logger("ruvo");
 
 }  // namespace
 
-bool logFunctionUsageMaybe(Gfh_GANTRO_fn* caller, Gfh_GANTRO_fn* callee, int mode,
+bool logFunctionUsageMaybe(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn* callee, int mode,
                            bool from_scope) {
     bool const from_user_code =
         caller && !caller->isBrennvikCode() && (!from_scope || mode == kScopesAreUserCode);
     if (from_user_code) callee->setCalledFromUserCode(true);
 
     bool const logged = from_user_code && callee->isBrennvikCode();
-    if (logged && !Record(*callee)) return false;
+    if (logged && !Record(caller, callee)) return false;
     if (usage_logger.enabled(kTraceLevel)) Trace(logged, caller, *callee, mode);
     return true;
 }

@@ -24,6 +24,11 @@ struct ScriptedClasses : host::ClassSystem {
         return on_find_method ? on_find_method(raiser)
                               : ClassSystem::FindBuiltinMethod(funcidx, count, arguments, raiser);
     }
+    Gfh_GANTRO_fn* FindMethodByName(std::u16string const& name, GArgumentTypeIndexes const& types,
+                                    ErrorRaiser& raiser) override {
+        if (on_find_method_by_name) on_find_method_by_name();
+        return ClassSystem::FindMethodByName(name, types, raiser);
+    }
     bool RecognizesName(char const* name, FindStaticMethod static_methods) override {
         return on_recognize ? on_recognize(name)
                             : ClassSystem::RecognizesName(name, static_methods);
@@ -71,6 +76,7 @@ struct ScriptedClasses : host::ClassSystem {
     }
 
     std::function<Gfh_GANTRO_fn*(ErrorRaiser&)> on_find_method;
+    std::function<void()> on_find_method_by_name;  ///< before the resolver's method is searched
     std::function<bool(std::string_view)> on_recognize;
     std::function<void(std::string const& verb, int typeidx, int funcidx)> on_method_news;
     std::function<void()> on_path_search;

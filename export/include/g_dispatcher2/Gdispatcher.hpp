@@ -419,8 +419,9 @@ private:
     template <class Argument>
     Gfunction_handle* lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int funcidx, int nin,
                                             Argument* arguments, CaseMismatchStrategy strategy);
+    /// The own road. The caller is null once a hook of a miss deleted it.
     template <class Argument>
-    Gfunction_handle* lookup_T(Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments,
+    Gfunction_handle* lookup_T(Gfh_GANTRO_fn*& caller, int funcidx, int nin, Argument* arguments,
                                CaseMismatchStrategy strategy);
     /// Usage logging of what a lookup answered, inside a hook of another's.
     template <class Argument>

@@ -1,0 +1,211 @@
+// A host may look up on behalf of a function that does not run, and delete that function's module,
+// or the caller's wrong-case function, from a hook of the lookup. From then on the lookup answers
+// as without what went, and reads it no more.
+#include <string_view>
+#include <utility>
+
+#include "platform/components/components.hpp"
+#include "tests/support/scripted_host.hpp"
+
+namespace {
+
+using testing::Contains;
+using testing::EndsWith;
+
+/// `app/caller.g` imports the package `pkg`, which has a `g`, and has a private `Secret`. `shipped`
+/// is a function of the product's own, which user code gets a usage record for.
+struct GoneCallerTest : test::ScriptedWorldTest {
+    GoneCallerTest() {
+        write("app/caller.g", "import pkg.*\n1");
+        write("app/private/Secret.g");
+        write("path/+pkg/g.g");
+        root.write("toolbox/lang/shipped.g");
+        set_path("app:path:" + lang);
+        caller = function("app/caller.g");
+        caller->get_LoadModule()->load();
+    }
+    ~GoneCallerTest() override {
+        Brennvik::GantroComponents::ComponentFeature::Set(false);
+        forget_deeds();
+    }
+
+    /// The class system and the usage service do nothing of their own any more.
+    void forget_deeds() {
+        classes->on_find_method = nullptr;
+        classes->on_find_method_by_name = nullptr;
+        classes->on_recognize = nullptr;
+        classes->on_dominant_type = nullptr;
+        ruvo::setSink([](auto const&, auto const&) {});
+    }
+
+    /// The file of what the lookup answered, and for an error handle the error that it raises.
+    std::string answer_of(Gfunction_handle* answer) {
+        std::string const file = file_of(answer);
+        if (file != "error") return file;
+        return file + " " + error_of([&] { call(answer, 0); }).id;
+    }
+
+    /// Deletes the module of the loaded file whose path ends so.
+    void delete_module_of(std::u16string_view ending) {
+        for (Glm_GANTRO_fn* module : dispatcher().load_modules) {
+            if (std::u16string_view(module->get_hFullPath()).ends_with(ending)) {
+                delete module;
+                return;
+            }
+        }
+    }
+
+    Gfh_GANTRO_fn* caller;
+};
+
+TEST_F(GoneCallerTest, LookupAnswersAsWithoutTheCallerOnceAHookDeletedIt) {
+    enum class Hook { MethodSearch, ResolversMethodSearch, UsageRecord, UsageRecordOfBoth };
+    struct Road {
+        char const* what;
+        Hook hook;
+        bool components;
+        bool usage_logging;
+        char const* name;
+        char const* answer;  ///< the end of it
+    } const roads[] = {
+        {"own road", Hook::MethodSearch, false, true, "shipped", "toolbox/lang/shipped.g"},
+        {"own road, the usage record", Hook::UsageRecord, false, true, "shipped",
+         "toolbox/lang/shipped.g"},
+        {"own road, the usage record of the callee too", Hook::UsageRecordOfBoth, false, true,
+         "shipped", "toolbox/lang/shipped.g"},
+        // Without the caller, its package import rewrites nothing.
+        {"resolver", Hook::ResolversMethodSearch, true, false, "g",
+         "error GANTRO:UndefinedFunction"},
+        {"resolver, then usage logging", Hook::ResolversMethodSearch, true, true, "shipped",
+         "toolbox/lang/shipped.g"},
+    };
+    enable_log("ruvo_dispatcher", 1);
+    auto const hosts_stack = dispatcher().execution_stack;
+    for (Road const& road : roads) {
+        SCOPED_TRACE(road.what);
+        caller = function("app/caller.g");
+        caller->get_LoadModule()->load();
+        // Each road starts with a function that user code never called and a miss in the cache.
+        forget_deeds();
+        Gfh_GANTRO_fn* const shipped = lookup("shipped")->as_gantro_fn();
+        shipped->setRUVOProcessed(false);
+        shipped->setCalledFromUserCode(false);
+        for (auto const& name : {"shipped", "g"})
+            dispatcher().cache_invalidate(index(name), Gdispatcher::Silent);
+        bool deleted = false;
+        auto const deed = [&](Hook hook) {
+            if (hook != road.hook || std::exchange(deleted, true)) return;
+            if (hook == Hook::UsageRecordOfBoth) delete_module_of(u"/shipped.g");
+            delete caller->get_LoadModule();
+        };
+        classes->on_find_method = [&](ErrorRaiser&) -> Gfh_GANTRO_fn* {
+            deed(Hook::MethodSearch);
+            return nullptr;
+        };
+        classes->on_find_method_by_name = [&] { deed(Hook::ResolversMethodSearch); };
+        ruvo::setSink([&](auto const&, auto const&) {
+            deed(Hook::UsageRecord);
+            deed(Hook::UsageRecordOfBoth);
+        });
+        dispatcher().execution_stack = road.usage_logging ? hosts_stack : nullptr;
+        Brennvik::GantroComponents::ComponentFeature::Set(road.components);
+        log.clear();
+
+        Gfunction_handle* const answer = lookup(road.name, caller);
+        Brennvik::GantroComponents::ComponentFeature::Set(false);
+        EXPECT_TRUE(deleted);
+        EXPECT_THAT(answer_of(answer), EndsWith(road.answer));
+        Gfh_GANTRO_fn* const callee = answer->as_gantro_fn();
+        if (road.hook == Hook::UsageRecord) {
+            // Recorded for a caller that was there; the trace no longer names it.
+            EXPECT_THAT(log, Contains(EndsWith("logged logFunctionUsageMaybe(nullptr, " +
+                                               callee->getRUVOFullName(nullptr) + ", 0)")));
+        } else if (callee && road.hook != Hook::UsageRecordOfBoth) {
+            EXPECT_FALSE(callee->isCalledFromUserCode());
+        }
+    }
+    dispatcher().execution_stack = hosts_stack;
+    forget_deeds();
+}
+
+TEST_F(GoneCallerTest, NestedUsageLoggingGoesOnWithoutTheCallerThatItsStackDeleted) {
+    struct Stack : IQueryableExecutionStack {
+        std::unique_ptr<IExecutionStackIterator> CreateIterator(Mode, int) const override {
+            return nullptr;
+        }
+        bool SuppressesUsageLogging() const override {
+            asked();
+            return false;
+        }
+        std::function<void()> asked;
+    };
+    write("path/outer.g");
+    refresh();
+    auto const hosts_stack = dispatcher().execution_stack;
+    auto const stack = std::make_shared<Stack>();
+    dispatcher().execution_stack = stack;
+    // The outer lookup's stack looks the product's function up for the caller, and the stack of
+    // that lookup deletes the caller.
+    int depth = 0;
+    Gfunction_handle* inner = nullptr;
+    stack->asked = [&] {
+        int const asked = ++depth;
+        if (asked == 1) inner = lookup("shipped", caller);
+        if (asked == 2) delete caller->get_LoadModule();
+    };
+
+    EXPECT_EQ(file_of(lookup("outer")), "path/outer.g");
+    EXPECT_EQ(depth, 2);
+    EXPECT_THAT(file_of(inner), EndsWith("toolbox/lang/shipped.g"));
+    EXPECT_FALSE(inner->as_gantro_fn()->isCalledFromUserCode());
+    EXPECT_TRUE(usage.empty());
+    dispatcher().execution_stack = hosts_stack;
+}
+
+TEST_F(GoneCallerTest, WrongCaseFunctionOrCallerThatTheWildcardImportDeletesIsNotRead) {
+    enum class Hook { Recognize, DominantType };
+    enum class Deletes { Secret, Caller };
+    struct Case {
+        Hook hook;
+        Deletes deletes;
+        Gdispatcher::CaseMismatchStrategy strategy;
+        char const* answer;
+    } const cases[] = {
+        {Hook::Recognize, Deletes::Secret, Gdispatcher::Throw, "error GANTRO:UndefinedFunction"},
+        {Hook::Recognize, Deletes::Secret, Gdispatcher::Accept, "error GANTRO:UndefinedFunction"},
+        {Hook::Recognize, Deletes::Secret, Gdispatcher::Defer, "error GANTRO:UndefinedFunction"},
+        // The private function lives on and is answered; the usage logging has no caller.
+        {Hook::Recognize, Deletes::Caller, Gdispatcher::Accept, "app/private/Secret.g"},
+        {Hook::DominantType, Deletes::Caller, Gdispatcher::Accept, "app/private/Secret.g"},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << static_cast<int>(c.hook) << " "
+                                        << static_cast<int>(c.deletes) << " " << c.strategy);
+        forget_deeds();
+        caller = function("app/caller.g");
+        caller->get_LoadModule()->load();
+        bool deleted = false;
+        auto const deed = [&](Hook hook) {
+            if (hook != c.hook || std::exchange(deleted, true)) return;
+            if (c.deletes == Deletes::Caller) {
+                delete caller->get_LoadModule();
+            } else {
+                delete function("app/private/Secret.g")->get_LoadModule();
+            }
+        };
+        classes->on_recognize = [&](std::string_view) {
+            deed(Hook::Recognize);
+            return false;
+        };
+        classes->on_dominant_type = [&] { deed(Hook::DominantType); };
+
+        Gfunction_handle* const answer = lookup("secret", caller, {"double"}, c.strategy);
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(answer_of(answer), c.answer);
+        if (Gfh_GANTRO_fn* const callee = answer->as_gantro_fn())
+            EXPECT_FALSE(callee->isCalledFromUserCode());
+    }
+    forget_deeds();
+}
+
+}  // namespace
