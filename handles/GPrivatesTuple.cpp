@@ -175,7 +175,7 @@ void GPrivatesTuple::get_privates(int funcidx, std::vector<Gfh_GANTRO_fn*>& hand
     std::u16string const name = wants_all ? u"" : dispatcher_->get_unicodefuncname(funcidx);
     // The host's code that making a module runs (its kind's factory, and the rebind notice that
     // its new handle sends) may delete a handle found before; then the search starts again.
-    gdCollectOnSteadyPath(*dispatcher_->pathctx, handles, paths, [&] {
+    gdCollectOnSteadyPath(this, *dispatcher_->pathctx, handles, paths, [&] {
         for (char16_t const* path : search(name, FilenameMatchingPolicy::CaseInsensitive)) {
             Gfh_GANTRO_fn* const function = dispatcher_->create_fh_GANTRO_fn(path);
             if (!function || (!wants_all && function->get_funcidx() != funcidx)) continue;

@@ -291,6 +291,49 @@ TEST_F(WhichTest, AHandleThatAHookDeletesDuringThePassIsNeverRead) {
     }
 }
 
+TEST_F(WhichTest, AQueryThatRunsItsOwnStepsInsideALookupAnswersAsAtTheTopLevel) {
+    /// Runs the steps itself, and its erase filter deletes the module of "d/h.g" once.
+    struct OwnSteps : CustomQuery {
+        explicit OwnSteps(World& world) : CustomQuery(u"h", false) {
+            erasing = [&world, deleted = false]() mutable {
+                if (!std::exchange(deleted, true)) delete world.function("d/h.g")->get_LoadModule();
+            };
+        }
+        char16_t const* find() override {
+            if (!set_hPartial() || !set_iFuncidx() || !set_pfhgf_context()) return nullptr;
+            fill_imports();
+            fill_special();
+            fill_hidden_and_non_contextual();
+            filter();
+            return paths_.empty() ? nullptr : paths_.front();
+        }
+    };
+    // The kind of "a/f.x" asks the query, during the lookup of "f", and declines the file.
+    static WhichTest* current = nullptr;
+    static std::vector<Files> answers;
+    answers.clear();
+    current = this;
+    dispatcher().set_Constructor(intern(u".x"), 1, nullptr,
+                                 [](Gdispatcher*, char16_t const*) -> Glm_file* {
+                                     if (answers.size() > 1000)
+                                         throw std::runtime_error("asked too often");
+                                     OwnSteps query(*current);
+                                     answers.push_back(current->files_of(query));
+                                     return nullptr;
+                                 });
+    write_all({"a/f.x", "c/h.g", "d/h.g"});
+    set_path("a:c:d");
+
+    OwnSteps query(*this);
+    Files const at_top = files_of(query);
+    EXPECT_THAT(at_top, ElementsAre("c/h.g"));
+    EXPECT_EQ(file_of(lookup("f")), "error");
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.front(), at_top);
+    EXPECT_EQ(answers.size(), 1u);
+    current = nullptr;
+}
+
 TEST_F(WhichTest, AQueryWhoseContextGoesWhileItsPrivateFilesAreMadeAnswersAsWithoutOne) {
     write_all({"a/caller.g", "a/private/f.g"});
     set_path("a");
