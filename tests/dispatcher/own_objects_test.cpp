@@ -204,17 +204,22 @@ INSTANTIATE_TEST_SUITE_P(
                                      Deed::ClearAnotherOnRebind),
                      testing::ValuesIn(kRoads)));
 
+/// Deletes the module of the first file named "f.g" that it finds.
+void DeleteTheFirstFG(Gdispatcher& dispatcher) {
+    for (Glm_GANTRO_fn* module : dispatcher.load_modules) {
+        if (std::u16string_view(module->get_hFullPath()).ends_with(u"/f.g")) {
+            delete module;
+            return;
+        }
+    }
+}
+
 /// A host whose ".x" kind deletes, on every call, the module of an "f.g" that the search holds:
 /// past its bound the search answers from what still lives, and blames no change of the path.
 struct DeletedOnEveryCallTest : RoadsTest, testing::WithParamInterface<Road> {
     Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* /*path*/) override {
         count_call();
-        for (Glm_GANTRO_fn* module : dispatcher.load_modules) {
-            if (std::u16string_view(module->get_hFullPath()).ends_with(u"/f.g")) {
-                delete module;
-                break;
-            }
-        }
+        DeleteTheFirstFG(dispatcher);
         return nullptr;
     }
 };
@@ -262,12 +267,7 @@ struct PrivateFillTest : RoadsTest, testing::WithParamInterface<std::tuple<Spoil
     Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* path) override {
         count_call();
         if (spoiler() == Spoiler::HeldFile) {
-            for (Glm_GANTRO_fn* module : dispatcher.load_modules) {
-                if (std::u16string_view(module->get_hFullPath()).ends_with(u"/f.g")) {
-                    delete module;
-                    break;
-                }
-            }
+            DeleteTheFirstFG(dispatcher);
             return nullptr;
         }
         if (own && own->get_use_count() == 0 && own->get_lock_count() == 0) delete own;
@@ -299,7 +299,7 @@ TEST_P(PrivateFillTest, StopsStartingAgainAndAnswersFromWhatLives) {
         char const* name;
         std::string found;  ///< by a lookup
         std::string called;
-        int passes;  ///< the fill's passes, each of which asks the kind for each of its files
+        int kind_files;  ///< each asked of the kind once in every pass of the fill
     };
     // The table holds "f.g" before the kind deletes it; the fill makes "q.x" before "p.x".
     static Case const cases[] = {
@@ -312,8 +312,8 @@ TEST_P(PrivateFillTest, StopsStartingAgainAndAnswersFromWhatLives) {
     set_path("app");
 
     EXPECT_EQ(answer(c.name), asking() == Asking::Call ? c.called : c.found);
-    EXPECT_GT(factory_calls, c.passes);
-    EXPECT_LE(factory_calls, c.passes * static_cast<int>(kMaxRestartsAfterLoss + 1));
+    EXPECT_GT(factory_calls, c.kind_files);
+    EXPECT_LE(factory_calls, c.kind_files * static_cast<int>(kMaxRestartsAfterLoss + 1));
     // What the kind left alone stays in the table.
     int const asked = factory_calls;
     EXPECT_EQ(file_of(lookup("h", function("app/caller.g"))), "app/private/h.g");
