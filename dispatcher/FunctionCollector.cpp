@@ -33,7 +33,7 @@ void FunctionCollector::BeginRun() {
 }
 
 void FunctionCollector::Collect(Handles& handles, Paths& paths) {
-    gdCollectOnSteadyPath(*dispatcher_->get_pathctx(), handles, paths, [&] {
+    gdCollectOnSteadyPath(this, *dispatcher_->get_pathctx(), handles, paths, [&] {
         BeginRun();
         CollectReachable(handles, paths);
     });
@@ -74,7 +74,7 @@ void FunctionCollector::AddModulePaths(Handles const& handles, Paths& paths) {
 void FunctionCollector::AddFileCandidate(Handles& handles, Paths& paths, char16_t const* file,
                                          BaseFunctionChecker const& checker) {
     Gfh_GANTRO_fn* const function = dispatcher_->create_fh_GANTRO_fn(file);
-    gdHeldForRun const held(function);
+    gdHeldForRun const held(this, function);
     bool const wanted = !function || checker.check(function);
     if (wanted && !held.lost()) gdAddUniqueCandidate(handles, paths, function, file);
 }

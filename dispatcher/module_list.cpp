@@ -18,9 +18,14 @@ bool UnloadAt(Modules const& modules, std::size_t position) {
     return !in_place || !module->is_loaded();
 }
 
+/// How often a sweep starts again because an unload loaded a module; hooks that load each other
+/// again on every pass leave one loaded then.
+constexpr int kMaxRepeatedSweeps = 16;
+
 /// An unload may load, make or delete other modules, so this repeats until a pass changes nothing.
 void Sweep(Modules const& modules, Builtins builtins) {
-    for (bool changed = true; changed;) {
+    bool changed = true;
+    for (int pass = 0; changed && pass <= kMaxRepeatedSweeps; ++pass) {
         changed = false;
         for (std::size_t i = 0; i < modules.size(); ++i) {
             if (!modules[i]->is_loaded()) continue;

@@ -86,7 +86,8 @@ void FunctionCollector::CollectAllWithRetry(Handles& handles, Paths& paths) {
         BeginRun();
         CollectAll(handles, paths);
     };
-    if (!gdCollectOnSteadyPath(*dispatcher_->get_pathctx(), handles, paths, run, kMaxAttempts)) {
+    if (!gdCollectOnSteadyPath(this, *dispatcher_->get_pathctx(), handles, paths, run,
+                               kMaxAttempts)) {
         char const* const name =
             request_index_ == 0 ? "" : dispatcher_->get_hfuncname(request_index_);
         gxErrMsgId(GANTRO::dispatcher::pathChangeLimitReached(name));
@@ -192,7 +193,7 @@ int FunctionCollector::QualifiedIndex() {
 
 bool FunctionCollector::MatchesRequestAndLives(Gfh_GANTRO_fn* function) {
     // The class system that names a constructor's class may delete it.
-    gdHeldForRun const held(function);
+    gdHeldForRun const held(this, function);
     return MatchesRequest(function) && !held.lost();
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_file.hpp"
 #include "g_dispatcher2/gdSearch.hpp"
@@ -59,26 +60,40 @@ void GPrivatesTuple::try_again(int funcidx) {
 void GPrivatesTuple::populate() {
     if (state_ == PrivateTableState::Filling) return;
 
-    // Making a handle runs the host's code, which may change the path or clear this table. Either
-    // spoils the pass.
+    // Making a handle runs the host's code, which may change the path, clear this table or delete
+    // a handle that it holds. Each spoils the pass. The fill starts again as often as the path
+    // changes, but only `kMaxRestartsAfterLoss` times for the others: then it keeps what lives.
     IGpathctx const& path_context = *dispatcher_->pathctx;
     Failures failures;
     try {
-        bool complete = false;
-        std::uint32_t generation = 0;
-        do {
+        for (unsigned losses = 0;;) {
             clear();
             state_ = PrivateTableState::Filling;
-            generation = path_context.get_change_count();
-            complete = enter_files(failures);
-        } while (generation != path_context.get_change_count() ||
-                 state_ != PrivateTableState::Filling);
-        state_ = complete ? PrivateTableState::Filled : PrivateTableState::FilledIncomplete;
+            lost_ = false;
+            std::uint32_t const generation = path_context.get_change_count();
+            bool const complete = enter_files(failures);
+            if (generation != path_context.get_change_count()) continue;
+            bool const cleared = state_ != PrivateTableState::Filling;
+            if ((cleared || lost_) && losses++ != kMaxRestartsAfterLoss) continue;
+            // A table that was asked to be cleared is filled again on next use.
+            if (cleared) {
+                state_ = PrivateTableState::Empty;
+            } else {
+                state_ = complete ? PrivateTableState::Filled : PrivateTableState::FilledIncomplete;
+            }
+            break;
+        }
     } catch (...) {
         clear();
         throw;
     }
     if (failures.first_error) std::rethrow_exception(failures.first_error);
+}
+
+void GPrivatesTuple::forget(Gfh_file const* function) {
+    if (state_ != PrivateTableState::Filling) return clear();
+    std::erase_if(functions_, [function](auto const& entry) { return entry.second == function; });
+    lost_ = true;
 }
 
 /// One pass over the folder; answers whether it is complete. A file is not tried again in the fill
@@ -160,7 +175,7 @@ void GPrivatesTuple::get_privates(int funcidx, std::vector<Gfh_GANTRO_fn*>& hand
     std::u16string const name = wants_all ? u"" : dispatcher_->get_unicodefuncname(funcidx);
     // The host's code that making a module runs (its kind's factory, and the rebind notice that
     // its new handle sends) may delete a handle found before; then the search starts again.
-    gdCollectOnSteadyPath(*dispatcher_->pathctx, handles, paths, [&] {
+    gdCollectOnSteadyPath(this, *dispatcher_->pathctx, handles, paths, [&] {
         for (char16_t const* path : search(name, FilenameMatchingPolicy::CaseInsensitive)) {
             Gfh_GANTRO_fn* const function = dispatcher_->create_fh_GANTRO_fn(path);
             if (!function || (!wants_all && function->get_funcidx() != funcidx)) continue;

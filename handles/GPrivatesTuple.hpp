@@ -50,6 +50,9 @@ public:
     void add(int funcidx, Gfh_file* function);
     void add_alias(int alias, int funcidx);
     void clear();
+    /// A handle that the table holds is going: outside a fill the table is cleared, and a fill
+    /// drops the handle's entries and starts again.
+    void forget(Gfh_file const* function);
 
     /// A file that fails does not keep the others out; the first error is raised at the end.
     void populate();
@@ -89,6 +92,7 @@ private:
     char16_t const* hdir_;
     std::uint32_t reference_count_ = 0;
     PrivateTableState state_ = PrivateTableState::Empty;
+    bool lost_ = false;  ///< the running pass of a fill lost a handle
     std::unordered_map<int, Gfh_file*> functions_;
     /// The files that failed, each followed by those of its name that it hides.
     std::vector<File> postponed_;

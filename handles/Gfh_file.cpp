@@ -60,7 +60,7 @@ Gfh_file::Gfh_file(Gdispatcher* dispatcher, Glm_file* module, Gfh_file* parent, 
 }
 
 Gfh_file::~Gfh_file() {
-    if (privates_) privates_->clear();
+    if (privates_) privates_->forget(this);
 }
 
 bool Gfh_file::get_which(char16_t const*& path, char16_t const*& short_path,

@@ -51,16 +51,25 @@ void gdDropGoneCandidates(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char
     paths.resize(std::min(paths.size(), kept));
 }
 
-gdCollectionRun::gdCollectionRun(std::vector<Gfh_GANTRO_fn*>& handles,
+gdCollectionRun::gdCollectionRun(void const* owner, std::vector<Gfh_GANTRO_fn*>& handles,
                                  std::vector<char16_t const*>& paths, std::size_t first,
                                  bool last) noexcept
-    : handles_(handles), paths_(paths), first_(first), last_(last), outer_(innermost_run) {
+    : owner_(owner),
+      handles_(handles),
+      paths_(paths),
+      first_(first),
+      last_(last),
+      outer_(innermost_run) {
     innermost_run = this;
 }
 
 gdCollectionRun::~gdCollectionRun() { innermost_run = outer_; }
 
-gdCollectionRun* gdCollectionRun::Innermost() noexcept { return innermost_run; }
+gdCollectionRun* gdCollectionRun::Of(void const* owner) noexcept {
+    gdCollectionRun* run = innermost_run;
+    while (run && run->owner_ != owner) run = run->outer_;
+    return run;
+}
 
 void gdCollectionRun::Losing(void const* object) noexcept {
     lost_ |= gdForgetGoneCandidate(handles_, paths_, first_, object);

@@ -29,14 +29,15 @@ bool gdForgetGoneCandidate(std::vector<Gfh_GANTRO_fn*>& handles,
 void gdDropGoneCandidates(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char16_t const*>& paths,
                           std::size_t first);
 
-/// One run of a collection. It holds the candidates appended from `first` on: when a hook deletes
-/// one, the run forgets it (its handle becomes null and its path `gdGoneCandidatePath`) and is
-/// disturbed. A step that holds another handle across a hook disturbs the run when that goes.
-/// While it lives it is the innermost run on its thread.
+/// One run of a collection, made by its owner. It holds the candidates appended from `first` on:
+/// when a hook deletes one, the run forgets it (its handle becomes null and its path
+/// `gdGoneCandidatePath`) and is disturbed. A step that holds another handle across a hook disturbs
+/// the run when that goes. Runs nest as their scopes on the thread: a host's code that a step calls
+/// may run other collections, and a step may itself run inside a collection that is not its own.
 class gdCollectionRun final : public HeldWatch {
 public:
-    gdCollectionRun(std::vector<Gfh_GANTRO_fn*>& handles, std::vector<char16_t const*>& paths,
-                    std::size_t first, bool last) noexcept;
+    gdCollectionRun(void const* owner, std::vector<Gfh_GANTRO_fn*>& handles,
+                    std::vector<char16_t const*>& paths, std::size_t first, bool last) noexcept;
     ~gdCollectionRun();
 
     /// Whether something that the run held went.
@@ -45,12 +46,13 @@ public:
     /// Whether the run is not repeated even when disturbed: it answers with what still lives.
     bool is_last() const noexcept { return last_; }
 
-    /// The run that the caller is part of, or null.
-    static gdCollectionRun* Innermost() noexcept;
+    /// The innermost run that `owner` made on this thread, or null when it runs none.
+    static gdCollectionRun* Of(void const* owner) noexcept;
 
 private:
     void Losing(void const* object) noexcept override;
 
+    void const* owner_;
     std::vector<Gfh_GANTRO_fn*>& handles_;
     std::vector<char16_t const*>& paths_;
     std::size_t first_;
@@ -59,12 +61,13 @@ private:
     gdCollectionRun* outer_;
 };
 
-/// Disturbs the innermost run, if any, when the handle goes while the scope stands: for a handle
-/// that a step holds across a hook before it appends it, which it must not append once `lost`.
+/// Disturbs the run of `owner`, if it runs one, when the handle goes while the scope stands: for a
+/// handle that a step holds across a hook before it appends it, which it must not append once
+/// `lost`.
 class gdHeldForRun final : public HeldWatch {
 public:
-    explicit gdHeldForRun(Gfh_GANTRO_fn const* function) noexcept
-        : function_(function), run_(gdCollectionRun::Innermost()) {}
+    gdHeldForRun(void const* owner, Gfh_GANTRO_fn const* function) noexcept
+        : function_(function), run_(gdCollectionRun::Of(owner)) {}
 
     bool lost() const noexcept { return lost_; }
 
@@ -80,12 +83,13 @@ private:
     bool lost_ = false;
 };
 
-/// Runs `collect`, which appends candidates, until one run sees no path event and loses nothing
-/// that it held; what a disturbed run appended is dropped. After `kMaxRestartsAfterLoss` runs that
-/// lost a handle, the next one answers with what still lives. Answers false when all of
-/// `max_attempts` runs saw the path change.
+/// Runs `collect`, which appends candidates, in runs of `owner` until one sees no path event and
+/// loses nothing that it held; what a disturbed run appended is dropped. After
+/// `kMaxRestartsAfterLoss` runs that lost a handle, the next one answers with what still lives.
+/// Answers false when all of `max_attempts` runs saw the path change.
 template <class Collect>
-bool gdCollectOnSteadyPath(IGpathctx const& pathctx, std::vector<Gfh_GANTRO_fn*>& handles,
+bool gdCollectOnSteadyPath(void const* owner, IGpathctx const& pathctx,
+                           std::vector<Gfh_GANTRO_fn*>& handles,
                            std::vector<char16_t const*>& paths, Collect&& collect,
                            std::optional<unsigned> max_attempts = std::nullopt) {
     std::size_t const handle_count = handles.size();
@@ -93,7 +97,7 @@ bool gdCollectOnSteadyPath(IGpathctx const& pathctx, std::vector<Gfh_GANTRO_fn*>
     unsigned losses = 0;
     for (unsigned attempt = 0; attempt != max_attempts;) {
         std::uint32_t const change_count = pathctx.get_change_count();
-        gdCollectionRun run(handles, paths, handle_count, losses == kMaxRestartsAfterLoss);
+        gdCollectionRun run(owner, handles, paths, handle_count, losses == kMaxRestartsAfterLoss);
         collect();
         if (pathctx.get_change_count() != change_count) {
             ++attempt;

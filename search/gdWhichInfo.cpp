@@ -71,7 +71,7 @@ char16_t const* gdWhichInfo::find() {
     WatchOver const context_watch(
         [this](void const* gone) noexcept { return gdForgetIfGone(context_, gone); });
     if (!set_hPartial() || !set_iFuncidx() || !set_pfhgf_context()) return nullptr;
-    gdCollectOnSteadyPath(*dispatcher_->get_pathctx(), functions_, paths_, [this] {
+    gdCollectOnSteadyPath(this, *dispatcher_->get_pathctx(), functions_, paths_, [this] {
         // A pass without a context cannot lose it, so this ends.
         for (;;) {
             bool const seen_from_context = context_ != nullptr;

@@ -98,10 +98,11 @@ bool gdWhichInfo::matches_folder_part(char16_t const* path) const {
 }
 
 void gdWhichInfo::filter() {
-    // A hook called here may delete candidates. Within a collection, which starts again when it
-    // loses one, the pass is then given up, unless the collection will not start again; a derived
-    // query that filters outside one, whose candidates no run held, filters again.
-    gdCollectionRun* const run = gdCollectionRun::Innermost();
+    // A hook called here may delete candidates. Within the query's own collection, which starts
+    // again when it loses one, the pass is then given up, unless the collection will not start
+    // again. A derived query that runs its steps itself has no run, even when it is asked inside
+    // another collection, which holds none of its candidates: it filters again.
+    gdCollectionRun* const run = gdCollectionRun::Of(this);
     auto functions = std::exchange(functions_, {});
     auto paths = std::exchange(paths_, {});
     if (!run) DropGone(*dispatcher_, functions, paths);

@@ -48,6 +48,24 @@ TEST_F(ModuleListTest, SweepFromInsideAnUnloadEnds) {
     }
 }
 
+TEST_F(ModuleListTest, SweepOfModulesWhoseUnloadsLoadEachOtherEnds) {
+    for (auto sweep : {&Gdispatcher::cleanupNonBuiltinFcns, &Gdispatcher::cleanupAllFcns}) {
+        test::FakeModule* const pair[] = {loaded_module(), loaded_module()};
+        int unloads = 0;
+        for (int i : {0, 1}) {
+            pair[i]->on_unload = [&unloads, other = pair[1 - i]] {
+                if (++unloads > 1000) host::fail("test:unload", "unloaded too often");
+                other->load();
+            };
+        }
+        EXPECT_EQ(error_of([&] { (dispatcher().*sweep)(); }).id, "");
+        // Two in each pass, the first pass and at most sixteen more.
+        EXPECT_GT(unloads, 2);
+        EXPECT_LE(unloads, 2 * 17);
+        for (test::FakeModule* module : pair) module->on_unload = nullptr;
+    }
+}
+
 TEST_F(ModuleListTest, NewPrivateFolderReachesTheLoadedModulesOfItsParentOnly) {
     for (auto file : {"a/f.g", "a/g.g", "a/unloaded.g", "b/h.g"}) write(file, "1");
     set_path("a:b");

@@ -239,17 +239,22 @@ INSTANTIATE_TEST_SUITE_P(
                                      Deed::ClearAnotherOnRebind),
                      testing::ValuesIn(kRoads)));
 
+/// Deletes the module of the first file named "f.g" that it finds.
+void DeleteTheFirstFG(Gdispatcher& dispatcher) {
+    for (Glm_GANTRO_fn* module : dispatcher.load_modules) {
+        if (std::u16string_view(module->get_hFullPath()).ends_with(u"/f.g")) {
+            delete module;
+            return;
+        }
+    }
+}
+
 /// A host whose ".x" kind deletes, on every call, the module of an "f.g" that the search holds:
 /// past its bound the search answers from what still lives, and blames no change of the path.
 struct DeletedOnEveryCallTest : RoadsTest, testing::WithParamInterface<Road> {
     Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* /*path*/) override {
         count_call();
-        for (Glm_GANTRO_fn* module : dispatcher.load_modules) {
-            if (std::u16string_view(module->get_hFullPath()).ends_with(u"/f.g")) {
-                delete module;
-                break;
-            }
-        }
+        DeleteTheFirstFG(dispatcher);
         return nullptr;
     }
 };
@@ -468,5 +473,83 @@ HeldCase const kHeldCases[] = {
 
 INSTANTIATE_TEST_SUITE_P(, DeletedWhileHeldTest, testing::ValuesIn(kHeldCases),
                          [](auto const& info) { return std::string(info.param.name); });
+
+/// What a file kind of the caller's private folder deletes as it makes a module.
+enum class Spoiler {
+    HeldFile,    // on every call, the module of "f.g", which the private table holds
+    EarlierOwn,  // the module that it made before, if idle: it keeps one of its own at a time
+};
+
+/// How the caller comes to need a private function.
+enum class Asking { Lookup, LookupThroughComponents, Call };
+
+/// A caller in "app", whose private folder holds files of a kind that deletes, as it makes a
+/// module, one that the private table holds: the table's fill, which that spoils every time, stops
+/// starting again past its bound and answers from what lives.
+struct PrivateFillTest : RoadsTest, testing::WithParamInterface<std::tuple<Spoiler, Asking>> {
+    Spoiler spoiler() const { return std::get<0>(GetParam()); }
+    Asking asking() const { return std::get<1>(GetParam()); }
+
+    Glm_file* make_file(Gdispatcher& dispatcher, char16_t const* path) override {
+        count_call();
+        if (spoiler() == Spoiler::HeldFile) {
+            DeleteTheFirstFG(dispatcher);
+            return nullptr;
+        }
+        if (own && own->get_use_count() == 0 && own->get_lock_count() == 0) delete own;
+        own = new test::FakeFileModule(dispatcher, path);
+        own->main->on_call = [this, file = file_of(own->main)](auto...) { ran = file; };
+        return own;
+    }
+
+    /// The file of the function that the caller's lookup of the name answers, or the one that
+    /// its call runs, or the error that the call raises.
+    std::string answer(std::string const& name) {
+        write("app/caller.g", name);
+        Gfh_GANTRO_fn* const caller = function("app/caller.g");
+        Brennvik::GantroComponents::ComponentFeature::Set(asking() ==
+                                                          Asking::LookupThroughComponents);
+        std::string const answer = asking() == Asking::Call ? error_of([&] { call(caller, 0); }).id
+                                                            : file_of(lookup(name, caller));
+        Brennvik::GantroComponents::ComponentFeature::Set(false);
+        return answer.empty() ? ran : answer;
+    }
+
+    test::FakeFileModule* own = nullptr;
+    std::string ran;
+};
+
+TEST_P(PrivateFillTest, StopsStartingAgainAndAnswersFromWhatLives) {
+    struct Case {
+        std::vector<char const*> files;
+        char const* name;
+        std::string found;  ///< by a lookup
+        std::string called;
+        int kind_files;  ///< each asked of the kind once in every pass of the fill
+    };
+    // The table holds "f.g" before the kind deletes it; the fill makes "q.x" before "p.x".
+    static Case const cases[] = {
+        {{"f.x", "f.g"}, "f", "error", "GANTRO:UndefinedFunction", 1},
+        {{"p.x", "q.x"}, "p", "app/private/p.x", "app/private/p.x", 2},
+    };
+    Case const& c = cases[static_cast<int>(spoiler())];
+    for (char const* file : c.files) write(std::string("app/private/") + file, "1");
+    write("app/private/h.g", "1");
+    set_path("app");
+
+    EXPECT_EQ(answer(c.name), asking() == Asking::Call ? c.called : c.found);
+    EXPECT_GT(factory_calls, c.kind_files);
+    EXPECT_LE(factory_calls, c.kind_files * static_cast<int>(kMaxRestartsAfterLoss + 1));
+    // What the kind left alone stays in the table.
+    int const asked = factory_calls;
+    EXPECT_EQ(file_of(lookup("h", function("app/caller.g"))), "app/private/h.g");
+    EXPECT_EQ(factory_calls, asked);
+}
+
+INSTANTIATE_TEST_SUITE_P(, PrivateFillTest,
+                         testing::Combine(testing::Values(Spoiler::HeldFile, Spoiler::EarlierOwn),
+                                          testing::Values(Asking::Lookup,
+                                                          Asking::LookupThroughComponents,
+                                                          Asking::Call)));
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 #include "tests/support/fake_module.hpp"
 #include "tests/support/world.hpp"
@@ -234,6 +235,22 @@ TEST_F(ResolverTest, WhatAHookDeletesDuringTheSearchIsSearchedForAgain) {
         EXPECT_EQ(resolved, c.resolved);
         EXPECT_GE(searches, 3) << "searched again";
     }
+}
+
+TEST_F(ResolverTest, ASearchThatAHookSpoilsEveryTimeAnswersFromWhatLivesPastItsBound) {
+    registry().Register(describe("one"));
+    registry().Register(describe("two"));
+    add_files({"one/f.g"});
+    int searches = 0;
+    // Each search of the component "two" deletes the function that "one" gave.
+    classes->on_context_search = [&] {
+        if (++searches > 1000) host::fail("test:searches", "too many");
+        if (searches % 2 == 0) delete function("one/f.g")->get_LoadModule();
+    };
+    Gfunction_handle* const answer = lookup("f", caller);
+    classes->on_context_search = nullptr;
+    EXPECT_EQ(searches, 2 * static_cast<int>(kMaxRestartsAfterLoss + 1));
+    EXPECT_EQ(error_of_calling(answer).id, kUndefined);
 }
 
 TEST_F(ResolverTest, ADisabledComponentIsSearchedByNobody) {

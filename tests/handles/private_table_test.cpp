@@ -1,5 +1,6 @@
 #include <filesystem>
 
+#include "dispatcher/handle_watch.hpp"
 #include "handles/GPrivatesTuple.hpp"
 #include "tests/handles/fixture.hpp"
 
@@ -154,6 +155,21 @@ TEST_F(PrivateTableTest, AFillSurvivesBeingReenteredClearedAndAbandoned) {
     Gfh_GANTRO_fn* const found = module->get_private(index("a"));
     EXPECT_EQ(found, function("a/private/a.w"));
     EXPECT_THAT(dispatcher().private_folders, IsEmpty());
+}
+
+TEST_F(PrivateTableTest, AFillThatAHookClearsEveryTimeEndsPastItsBoundLeftToBeFilledAgain) {
+    prepare({"f.w", "h.g"});
+    int declined = 0;
+    // The kind declines "f.w", so that every pass asks it again.
+    on_create = [&](std::string const& file) {
+        if (file != "f.w") return true;
+        if (++declined > 1000) host::fail("test:create", "asked too often");
+        dispatcher().clear_Privates(false);
+        return false;
+    };
+    EXPECT_EQ(hidden("h"), "h.g");
+    EXPECT_EQ(declined, static_cast<int>(kMaxRestartsAfterLoss) + 1);
+    EXPECT_EQ(table()->state(), State::Empty);
 }
 
 TEST_F(PrivateTableTest, AFileThatFailsHidesNoOtherAndIsTriedAgainByName) {

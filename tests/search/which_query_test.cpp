@@ -1,3 +1,5 @@
+#include "dispatcher/handle_watch.hpp"
+#include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/gdWhichInfo.hpp"
 #include "platform/storage/working_folder.hpp"
 #include "tests/search/running.hpp"
@@ -289,6 +291,81 @@ TEST_F(WhichTest, AHandleThatAHookDeletesDuringThePassIsNeverRead) {
         EXPECT_EQ(functions, c.found);
         EXPECT_TRUE(deleted);
     }
+}
+
+/// A derived query that runs its steps itself, outside any collection of its own.
+struct OwnStepsQuery : CustomQuery {
+    using CustomQuery::CustomQuery;
+    char16_t const* find() override {
+        if (!set_hPartial() || !set_iFuncidx() || !set_pfhgf_context()) return nullptr;
+        fill_imports();
+        fill_special();
+        fill_hidden_and_non_contextual();
+        filter();
+        return paths_.empty() ? nullptr : paths_.front();
+    }
+};
+
+TEST_F(WhichTest, AQueryThatRunsItsOwnStepsInsideALookupAnswersAsAtTheTopLevel) {
+    /// Its erase filter deletes the module of "d/h.g" once.
+    struct Query : OwnStepsQuery {
+        explicit Query(World& world) : OwnStepsQuery(u"h", false) {
+            erasing = [&world, deleted = false]() mutable {
+                if (!std::exchange(deleted, true)) delete world.function("d/h.g")->get_LoadModule();
+            };
+        }
+    };
+    // The kind of "a/f.x" asks the query, during the lookup of "f", and declines the file.
+    static WhichTest* current = nullptr;
+    static std::vector<Files> answers;
+    answers.clear();
+    current = this;
+    dispatcher().set_Constructor(intern(u".x"), 1, nullptr,
+                                 [](Gdispatcher*, char16_t const*) -> Glm_file* {
+                                     if (answers.size() > 1000)
+                                         throw std::runtime_error("asked too often");
+                                     Query query(*current);
+                                     answers.push_back(current->files_of(query));
+                                     return nullptr;
+                                 });
+    write_all({"a/f.x", "c/h.g", "d/h.g"});
+    set_path("a:c:d");
+
+    Query query(*this);
+    Files const at_top = files_of(query);
+    EXPECT_THAT(at_top, ElementsAre("c/h.g"));
+    EXPECT_EQ(file_of(lookup("f")), "error");
+    ASSERT_FALSE(answers.empty());
+    EXPECT_EQ(answers.front(), at_top);
+    EXPECT_EQ(answers.size(), 1u);
+    current = nullptr;
+}
+
+TEST_F(WhichTest, AQueryOfItsOwnWhoseFilterDeletesEveryTimeStopsFilteringAgainPastItsBound) {
+    constexpr int kFolders = 20;
+    std::vector<std::string> files;
+    for (int i = 0; i < kFolders; ++i) files.push_back("d" + std::to_string(100 + i) + "/h.g");
+    write_all(files);
+    std::string folders;
+    for (std::string const& file : files) folders += file.substr(0, 4) + ":";
+    set_path(folders);
+
+    OwnStepsQuery query(u"h", true);
+    int erased = 0;
+    // Each call deletes the module of the last candidate that lives.
+    query.erasing = [&] {
+        ++erased;
+        for (auto file = files.rbegin(); file != files.rend(); ++file) {
+            auto const module = dispatcher().file_modules.find(intern(upath(*file)));
+            if (module == dispatcher().file_modules.end()) continue;
+            delete module->second;
+            return;
+        }
+    };
+    // Sixteen passes give up at their first candidate, and the last passes over what goes.
+    int const given_up = static_cast<int>(kMaxRestartsAfterLoss);
+    EXPECT_THAT(files_of(query), ElementsAre(files[0], files[1]));
+    EXPECT_EQ(erased, given_up + 2);
 }
 
 TEST_F(WhichTest, AQueryWhoseContextGoesWhileItsPrivateFilesAreMadeAnswersAsWithoutOne) {
