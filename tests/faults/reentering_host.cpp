@@ -249,6 +249,7 @@ void ReenteringHost::play_round() {
     note("round " + std::to_string(++rounds_));
     hook_calls_ = 0;
     stopped_ = false;
+    refused_at_ = 0;
     try {
         make_loose_modules();
         choose_ways();

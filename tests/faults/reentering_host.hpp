@@ -123,9 +123,10 @@ private:
     /// The modules that delete themselves on unload, until they have.
     std::set<Glm_GANTRO_fn const*> leaving_;
 
+    // What the round marks, each reset as it starts: its hook calls, whether it was stopped, and
+    // the hook call at which the frame stack last refused a call without clearing first.
     int hook_calls_ = 0;
     bool stopped_ = false;
-    /// The hook call at which the frame stack last refused a call without clearing first.
     int refused_at_ = 0;
     /// The host's ways, each with the number of rounds that it still holds for, 0 when it is off.
     /// The file is one of `kFiles`.
