@@ -14,7 +14,7 @@ namespace test {
 /// the file kind ".t", whose functions answer the first line of their file.
 ///
 /// These have no place to fail, since they end the process: whatever is called while a manifest is
-/// read or a frame closes, and the notices that a handle or module is being deleted.
+/// read or a frame closes, and the path notification's notice that a handle is being deleted.
 class FailingHost : public World {
 public:
     struct Setup {
