@@ -51,6 +51,9 @@ public:
         method_answer;
     /// Runs before the class system answers for a function index.
     std::function<void(int funcidx)> before_function_for_funcidx;
+    /// What the class system answers for a function index, given the function that it found, which
+    /// may be null.
+    std::function<Gfh_GANTRO_fn*(int funcidx, Gfh_GANTRO_fn* function)> function_answer;
 
 private:
     struct Logger;
