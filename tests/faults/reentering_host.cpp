@@ -289,7 +289,7 @@ void ReenteringHost::play_round() {
     } catch (...) {
         note("raised " + host::current_error().id);
     }
-    EXPECT_EQ(going_errors_handed_on_, going_errors_)
+    EXPECT_EQ(std::exchange(going_errors_handed_on_, 0), std::exchange(going_errors_, 0))
         << "A notice of a going failed, and its error was lost:" << history_;
 }
 
@@ -324,22 +324,23 @@ void ReenteringHost::play() {
 /// do not fail, and what their deeds raise ends there.
 void ReenteringHost::react(std::string const& hook) {
     if (!open_ || !count_hook_call(hook)) return;
-    struct Deeper {
-        int& depth;
-        explicit Deeper(int& counter) : depth(++counter) {}
-        ~Deeper() { --depth; }
+    struct Counted {
+        int& count;
+        explicit Counted(int& counter) : count(++counter) {}
+        ~Counted() { --count; }
     };
     if (hook == "Push" && one_in(kRefusalOdds)) {
         note(hook + ":");
-        Deeper const deeper(depth_);
+        Counted const deeper(depth_);
         return refuse_the_call();
     }
     if (depth_ >= kMaxDepth) return;
     unsigned const deed = random_() % 21;
     if (deed < 8) return;
     note(hook + ":");
-    Deeper const deeper(depth_);
+    Counted const deeper(depth_);
     if (!IsUnloadHook(hook)) return take(deed, hook);
+    Counted const unloading(unloads_running_);
     try {
         take(deed, hook);
     } catch (Stop const&) {
@@ -384,8 +385,6 @@ void ReenteringHost::take(unsigned deed, std::string const& hook) {
         case 17:
             return visit_another_context();
         case 18:
-            // The module that unloads may be one of them.
-            if (IsUnloadHook(hook)) return;
             return delete_a_private_module();
         case 20:
             return ask_which();
@@ -518,6 +517,8 @@ void ReenteringHost::delete_a_module() {
 /// As a host that rewrites the private files of a function that runs: it deletes an idle module of
 /// that private folder at once, or has it delete itself as it next unloads.
 void ReenteringHost::delete_a_private_module() {
+    // The module that unloads may be one of them, and is still whole.
+    if (unloads_running_ > 0) return;
     std::set<std::u16string> folders;
     for (Glm_GANTRO_fn const* module : dispatcher().load_modules) {
         if (module->get_use_count() == 0 || !module->get_hdir()) continue;

@@ -135,6 +135,8 @@ private:
     int rounds_ = 0;
     bool open_ = false;
     int depth_ = 0;
+    /// The unload hooks that are running, whose deeds may not delete the module that unloads.
+    int unloads_running_ = 0;
     std::string history_;
     /// The first deeds of the round.
     std::string round_opening_;
@@ -143,7 +145,8 @@ private:
     std::set<Glm_GANTRO_fn const*> leaving_;
     /// The modules that have a listener for their release, until they are released.
     std::set<Glm_GANTRO_fn const*> released_heard_;
-    /// The errors of notices of a going, and how many of them the event manager handed on.
+    /// The errors of notices of a going since the round before ended, and how many of them the
+    /// event manager handed on.
     int going_errors_ = 0;
     int going_errors_handed_on_ = 0;
 
