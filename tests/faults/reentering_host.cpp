@@ -527,8 +527,9 @@ void ReenteringHost::delete_a_private_module() {
     }
     std::vector<Glm_GANTRO_fn*> modules = dispatcher().load_modules;
     std::erase_if(modules, [&](Glm_GANTRO_fn const* module) {
+        // One without functions may still be being made by its file kind.
         return !module->is_private() || !folders.contains(module->get_hdir()) || !IsIdle(*module) ||
-               leaving_.contains(module);
+               leaving_.contains(module) || module->get_FunctionHandles().empty();
     });
     if (modules.empty()) return;
     Glm_GANTRO_fn* const module = pick(modules);

@@ -22,10 +22,9 @@ class FakeModule;
 /// modules (among them ones that delete themselves when they unload, and the idle modules of the
 /// private folder of a function that runs), destroying or adding handles, looking names up, asking
 /// which file a name means, changing or refreshing the path, asking for every function to be
-/// rebound, or switching to another active context and back. A
-/// deed may reach further hooks; below `kMaxDepth` these draw deeds of their own, and deeper ones
-/// do nothing. At any depth the host's frame stack may refuse a call, now and then after clearing
-/// the modules in use.
+/// rebound, or switching to another active context and back. A deed may reach further hooks; below
+/// `kMaxDepth` these draw deeds of their own, and deeper ones do nothing. At any depth the host's
+/// frame stack may refuse a call, now and then after clearing the modules in use.
 ///
 /// Some rounds the host also has ways of its own, with objects that the library never holds: its
 /// file kind declines one file, making and deleting a module of its own each time it is asked for
@@ -143,6 +142,7 @@ private:
     velmar::jvr::Context other_context_;
     /// The modules that delete themselves on unload, until they have.
     std::set<Glm_GANTRO_fn const*> leaving_;
+
     /// The modules that have a listener for their release, until they are released.
     std::set<Glm_GANTRO_fn const*> released_heard_;
     /// The errors of notices of a going since the round before ended, and how many of them the
