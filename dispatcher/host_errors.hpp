@@ -2,6 +2,7 @@
 #pragma once
 
 #include <exception>
+#include <utility>
 
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/events/event_manager.hpp"
@@ -18,13 +19,18 @@ void NotifyAndChange(Notify const& notify, Change const& change) {
     change();
 }
 
-/// Runs a step of a destructor that calls the host. Its error has no caller to go to, and must not
-/// cost the steps that remain, so it goes where those of event handlers go.
+/// Hands on an error of a hook that a destructor called. It has no caller to go to, so it goes
+/// where those of event handlers go.
+inline void HandOnTeardownError(Gdispatcher const& dispatcher, std::exception_ptr error) noexcept {
+    dispatcher.event_manager->processExceptionFromEventHandler(std::move(error));
+}
+
+/// Runs a step of a destructor that calls the host. Its error must not cost the steps that remain.
 template <class Step>
 void RunTeardownStep(Gdispatcher const& dispatcher, Step const& step) noexcept {
     try {
         step();
     } catch (...) {
-        dispatcher.event_manager->processExceptionFromEventHandler(std::current_exception());
+        HandOnTeardownError(dispatcher, std::current_exception());
     }
 }

@@ -30,16 +30,25 @@ private:
 using Listeners = std::vector<std::shared_ptr<IGlmUnloadEventListener>>;
 
 /// The module has forgotten these listeners, so one that fails must not cost the others their only
-/// notice. The first error is raised at the end.
-void TellNewestFirst(Listeners const& listeners, void (IGlmUnloadEventListener::*notice)()) {
-    std::exception_ptr first_error;
+/// notice. Each error is given to `failed`.
+template <class Failed>
+void TellNewestFirst(Listeners const& listeners, void (IGlmUnloadEventListener::*notice)(),
+                     Failed const& failed) {
     for (auto listener = listeners.rbegin(); listener != listeners.rend(); ++listener) {
         try {
             (**listener.*notice)();
         } catch (...) {
-            if (!first_error) first_error = std::current_exception();
+            failed(std::current_exception());
         }
     }
+}
+
+/// The first error is raised at the end.
+void TellNewestFirst(Listeners const& listeners, void (IGlmUnloadEventListener::*notice)()) {
+    std::exception_ptr first_error;
+    TellNewestFirst(listeners, notice, [&](std::exception_ptr error) {
+        if (!first_error) first_error = std::move(error);
+    });
     if (first_error) std::rethrow_exception(first_error);
 }
 
@@ -73,7 +82,9 @@ Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
         if (listed()) delete handle;
     }
     delete_after_unload_ = false;
-    notifyOfRelease();
+    // A destructor has no caller to raise to, and the deletion goes on.
+    TellNewestFirst(std::exchange(listeners_, {}), &IGlmUnloadEventListener::lmReleased,
+                    [this](std::exception_ptr error) { HandOnTeardownError(*dispatcher_, error); });
 }
 
 void Glm_GANTRO_fn_impl::load_now() {

@@ -99,7 +99,8 @@ public:
     virtual void set_lookup_scope(bool is_scope) = 0;
     virtual int get_static_level() = 0;
 
-    // "Clear" fires when the handle goes, "rebind" when its names may resolve differently.
+    // "Clear" fires when the handle goes, "rebind" when its names may resolve differently. What a
+    // clear subscriber raises goes to the event manager's exception handler, and the others hear.
     virtual boost::signals2::connection add_clear_event_subscriber(EventSlot const& slot) = 0;
     virtual boost::signals2::connection add_rebind_event_subscriber(EventSlot const& slot) = 0;
     virtual void notify_rebind_event_subscribers() = 0;

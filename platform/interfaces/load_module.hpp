@@ -17,7 +17,9 @@ enum GANTRO_FunctionType : int {
     FunctionType_Redirect = 5,  ///< stands for a function of another module
 };
 
-/// Hears once that a module unloaded or went. It must be owned by a shared pointer.
+/// Hears once that a module unloaded or went. It must be owned by a shared pointer. What
+/// `lmReleased` raises goes to the event manager's exception handler, since the module is being
+/// destroyed; the other listeners still hear.
 class BVG_EXPORT IGlmUnloadEventListener
     : public std::enable_shared_from_this<IGlmUnloadEventListener> {
 public:

@@ -144,7 +144,9 @@ class Classes final : public host::ClassSystem {
     Function* FindFunctionForFuncidx(int funcidx) override {
         Reach("FindFunctionForFuncidx");
         if (auto const& before = current_host->before_function_for_funcidx) before(funcidx);
-        return ClassSystem::FindFunctionForFuncidx(funcidx);
+        Function* const function = ClassSystem::FindFunctionForFuncidx(funcidx);
+        auto const& answer = current_host->function_answer;
+        return answer ? answer(funcidx, function) : function;
     }
     void GetFunctionProducers(int funcidx, std::vector<FunctionProducer>& producers) override {
         FAILING(GetFunctionProducers, funcidx, producers);

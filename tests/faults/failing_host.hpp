@@ -14,7 +14,7 @@ namespace test {
 /// the file kind ".t", whose functions answer the first line of their file.
 ///
 /// These have no place to fail, since they end the process: whatever is called while a manifest is
-/// read or a frame closes, and the notices that a handle or module is being deleted.
+/// read or a frame closes, and the path notification's notice that a handle is being deleted.
 class FailingHost : public World {
 public:
     struct Setup {
@@ -51,6 +51,9 @@ public:
         method_answer;
     /// Runs before the class system answers for a function index.
     std::function<void(int funcidx)> before_function_for_funcidx;
+    /// What the class system answers for a function index, given the function that it found, which
+    /// may be null.
+    std::function<Gfh_GANTRO_fn*(int funcidx, Gfh_GANTRO_fn* function)> function_answer;
 
 private:
     struct Logger;

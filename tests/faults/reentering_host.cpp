@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <boost/algorithm/string/predicate.hpp>
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/slot.hpp>
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
@@ -92,6 +94,9 @@ constexpr std::size_t kLooseModules = 6;
 constexpr char kHookError[] = "test:hook";
 constexpr char kRefusal[] = "test:refusedCall";
 constexpr char kWrapperError[] = "test:wrappedMethodGone";
+constexpr char kGoingError[] = "test:noticeOfGoing";
+/// The names that the steady call looks up, which the class system always answers as they are.
+constexpr std::array<std::string_view, 4> kSteadyNames{"steady", "p.one", "two", "three"};
 /// Each of the host's ways is taken up in one of so many rounds, and then holds for a number of
 /// rounds in that range. One in so many pushes is refused.
 constexpr unsigned kWayOdds = 64;
@@ -174,6 +179,22 @@ struct ReenteringHost::Leaving final : IGlmUnloadEventListener {
     Glm_GANTRO_fn* const module;
 };
 
+/// Hears of a module's release, which it may fail to take; it listens again after each unload.
+struct ReenteringHost::Released final : IGlmUnloadEventListener {
+    Released(ReenteringHost& host, Glm_GANTRO_fn* module)
+        : host(host), module(module), path(narrow(module->get_hFullPath())) {}
+
+    void lmUnloaded() override { module->addListener(this); }
+    void lmReleased() override {
+        host.released_heard_.erase(module);
+        host.hear_of_going("the release of " + path);
+    }
+
+    ReenteringHost& host;
+    Glm_GANTRO_fn* const module;
+    std::string const path;
+};
+
 ReenteringHost::ReenteringHost(Setup setup, std::uint32_t seed)
     : FailingHost(setup.host, [this](std::string const& hook) { react(hook); }),
       setup_(setup),
@@ -183,6 +204,9 @@ ReenteringHost::ReenteringHost(Setup setup, std::uint32_t seed)
 ReenteringHost::~ReenteringHost() {
     open_ = false;
     stop();
+    EXPECT_EQ(going_errors_handed_on_, going_errors_)
+        << "A notice of a going failed at the dispatcher's end, and its error was lost:"
+        << history_;
 }
 
 template <class Range>
@@ -217,13 +241,20 @@ void ReenteringHost::open() {
     context_function = [this](std::u16string const& name) { return context_function_named(name); };
     declines_file = [this](char16_t const* path) { return decline_file(path); };
     method_answer = [this](int funcidx, GArgumentTypeIndexes const& types, Gfh_GANTRO_fn* method) {
-        return wrap_method(funcidx, types, method);
+        Gfh_GANTRO_fn* const other = answer_another_name(funcidx);
+        return other ? other : wrap_method(funcidx, types, method);
     };
     before_function_for_funcidx = [this](int funcidx) { ask_with_scratch(funcidx); };
+    function_answer = [this](int funcidx, Gfh_GANTRO_fn* function) {
+        Gfh_GANTRO_fn* const other = answer_another_name(funcidx);
+        return other ? other : function;
+    };
     for (auto const& [file, text] : kFiles) write(file, text);
     ComponentFeature::Set(setup_.components);
     options.path = "base";
     configure();
+    interpreter().services().events->setExceptionHandler(
+        [this](std::exception_ptr const& error) { hand_on(error); });
     if (setup_.components) {
         // Each offers "f" to the search space, where the two conflict.
         for (char const* name : {"component", "twin"}) {
@@ -233,6 +264,7 @@ void ReenteringHost::open() {
     }
     set_path(FolderList(*this, {"a", "lang", "component"}));
     own_module_ = new OwnModule(dispatcher(), u"%own");
+    listen_for_release(*own_module_);
     make_loose_modules();
     open_ = true;
 }
@@ -249,34 +281,41 @@ void ReenteringHost::play_round() {
     note("round " + std::to_string(++rounds_));
     hook_calls_ = 0;
     stopped_ = false;
+    refused_at_ = 0;
     try {
-        make_loose_modules();
-        choose_ways();
-        switch (random_() % 11) {
-            case 0:
-            case 1:
-            case 2:
-                return call_a_name();
-            case 3:
-            case 4:
-                return lookup_a_name();
-            case 5:
-                return one_in(2) ? clear_modules() : delete_a_module();
-            case 6:
-                return change_the_path();
-            case 7:
-                return refresh();
-            case 8:
-                return rebind_all();
-            case 9:
-                return ask_which();
-            default:
-                return change_handles();
-        }
+        play();
     } catch (Stop const&) {
         note("stopped");
     } catch (...) {
         note("raised " + host::current_error().id);
+    }
+    EXPECT_EQ(std::exchange(going_errors_handed_on_, 0), std::exchange(going_errors_, 0))
+        << "A notice of a going failed, and its error was lost:" << history_;
+}
+
+void ReenteringHost::play() {
+    make_loose_modules();
+    choose_ways();
+    switch (random_() % 11) {
+        case 0:
+        case 1:
+        case 2:
+            return call_a_name();
+        case 3:
+        case 4:
+            return lookup_a_name();
+        case 5:
+            return one_in(2) ? clear_modules() : delete_a_module();
+        case 6:
+            return change_the_path();
+        case 7:
+            return refresh();
+        case 8:
+            return rebind_all();
+        case 9:
+            return ask_which();
+        default:
+            return change_handles();
     }
 }
 
@@ -285,22 +324,23 @@ void ReenteringHost::play_round() {
 /// do not fail, and what their deeds raise ends there.
 void ReenteringHost::react(std::string const& hook) {
     if (!open_ || !count_hook_call(hook)) return;
-    struct Deeper {
-        int& depth;
-        explicit Deeper(int& counter) : depth(++counter) {}
-        ~Deeper() { --depth; }
+    struct Counted {
+        int& count;
+        explicit Counted(int& counter) : count(++counter) {}
+        ~Counted() { --count; }
     };
     if (hook == "Push" && one_in(kRefusalOdds)) {
         note(hook + ":");
-        Deeper const deeper(depth_);
+        Counted const deeper(depth_);
         return refuse_the_call();
     }
     if (depth_ >= kMaxDepth) return;
     unsigned const deed = random_() % 21;
     if (deed < 8) return;
     note(hook + ":");
-    Deeper const deeper(depth_);
+    Counted const deeper(depth_);
     if (!IsUnloadHook(hook)) return take(deed, hook);
+    Counted const unloading(unloads_running_);
     try {
         take(deed, hook);
     } catch (Stop const&) {
@@ -344,6 +384,8 @@ void ReenteringHost::take(unsigned deed, std::string const& hook) {
             return rebind_all();
         case 17:
             return visit_another_context();
+        case 18:
+            return delete_a_private_module();
         case 20:
             return ask_which();
         default:
@@ -360,11 +402,14 @@ void ReenteringHost::make_loose_modules() {
         note(std::string("make a module ") + (pathless ? "without a path" : "%loose"));
         for (int count = 1 + static_cast<int>(random_() % 2); count > 0; --count) {
             std::string const name = pick(kLooseNames);
-            module->add(name, [this, name](int, gxArray_tag** outs, int, gxArray_tag**) {
-                outs[0] = gxCreateString("loose " + name);
-                reach("loose call");
-            });
+            Gfh_GANTRO_fn* const function =
+                module->add(name, [this, name](int, gxArray_tag** outs, int, gxArray_tag**) {
+                    outs[0] = gxCreateString("loose " + name);
+                    reach("loose call");
+                });
+            if (one_in(4)) subscribe_to_clear(*function);
         }
+        if (one_in(3)) listen_for_release(*module);
         // Only a component's context finds it, through the class system.
         if (one_in(3)) module->add("hidden", {}, {.is_public = false});
         if (one_in(2)) leave_on_unload(*module);
@@ -445,6 +490,7 @@ void ReenteringHost::clear_modules() {
     if (modules.empty()) return;
     Glm_GANTRO_fn* const module = pick(modules);
     if (MayLeaveOnUnload(dispatcher(), *module) && one_in(2)) leave_on_unload(*module);
+    if (one_in(4)) listen_for_release(*module);
     note("clear the module " + narrow(module->get_hFullPath()));
     module->clear();
 }
@@ -465,6 +511,37 @@ void ReenteringHost::delete_a_module() {
     if (modules.empty()) return;
     FakeModule* const module = pick(modules);
     note("delete the module " + narrow(module->get_hFullPath()));
+    delete module;
+}
+
+/// As a host that rewrites the private files of a function that runs: it deletes an idle module of
+/// that private folder at once, or has it delete itself as it next unloads.
+void ReenteringHost::delete_a_private_module() {
+    // The module that unloads may be one of them, and is still whole.
+    if (unloads_running_ > 0) return;
+    std::set<std::u16string> folders;
+    for (Glm_GANTRO_fn const* module : dispatcher().load_modules) {
+        if (module->get_use_count() == 0 || !module->get_hdir()) continue;
+        std::u16string const folder = module->get_hdir();
+        folders.insert(module->is_private() ? folder : folder + u"/private");
+    }
+    std::vector<Glm_GANTRO_fn*> modules = dispatcher().load_modules;
+    std::erase_if(modules, [&](Glm_GANTRO_fn const* module) {
+        // One without functions may still be being made by its file kind.
+        return !module->is_private() || !folders.contains(module->get_hdir()) || !IsIdle(*module) ||
+               leaving_.contains(module) || module->get_FunctionHandles().empty();
+    });
+    if (modules.empty()) return;
+    Glm_GANTRO_fn* const module = pick(modules);
+    std::string const file = narrow(module->get_hFullPath());
+    if (one_in(2)) listen_for_release(*module);
+    if (module->is_loaded() && one_in(2)) {
+        note("have the private module " + file + " delete itself as it unloads");
+        leave_on_unload(*module);
+        module->clear();
+        return;
+    }
+    note("delete the private module " + file);
     delete module;
 }
 
@@ -670,6 +747,7 @@ void ReenteringHost::choose_ways() {
     }
     go_on(wraps_methods_, "the class system wraps its methods");
     go_on(asks_with_scratch_, "the class system asks with scratch handles");
+    go_on(answers_other_names_, "the class system answers names with functions of others");
 }
 
 /// Has the module of a file, unless it is in use, delete itself, so that the file kind is asked for
@@ -752,6 +830,59 @@ void ReenteringHost::ask_with_scratch(int funcidx) {
     std::unique_ptr<Gfh_GANTRO_fn> const scratch(
         new FakeFunction(own_module_, funcidx, {.is_public = false}));
     note("  of " + std::string(scratch->get_hfuncname()));
+}
+
+/// Now and then a function of another name, which a hook may delete later. Only names that the
+/// host looks up are answered so, and never those of the steady call, whose answer is checked.
+Gfh_GANTRO_fn* ReenteringHost::answer_another_name(int funcidx) {
+    if (!has_ways() || !answers_other_names_ || !one_in(3)) return nullptr;
+    std::string_view const name = dispatcher().get_hfuncname(funcidx);
+    if (std::ranges::find(kNames, name) == kNames.end() ||
+        std::ranges::find(kSteadyNames, name) != kSteadyNames.end()) {
+        return nullptr;
+    }
+    std::vector<Gfh_GANTRO_fn*> others;
+    for (Glm_GANTRO_fn const* module : dispatcher().load_modules) {
+        if (!MayLeaveOnUnload(dispatcher(), *module)) continue;
+        for (Gfh_GANTRO_fn* function : module->get_FunctionHandles()) {
+            if (!function->get_parent() && function->get_funcidx() != funcidx) {
+                others.push_back(function);
+            }
+        }
+    }
+    if (others.empty()) return nullptr;
+    Gfh_GANTRO_fn* const other = pick(others);
+    note("answer " + std::string(name) + " with " + other->get_hfuncname() + " of " +
+         narrow(other->get_LoadModule()->get_hFullPath()));
+    return other;
+}
+
+void ReenteringHost::listen_for_release(Glm_GANTRO_fn& module) {
+    if (!released_heard_.insert(&module).second) return;
+    note("listen for the release of " + narrow(module.get_hFullPath()));
+    module.addListener(std::make_shared<Released>(*this, &module).get());
+}
+
+void ReenteringHost::subscribe_to_clear(Gfh_GANTRO_fn& function) {
+    std::string const what = "the clear event of " + std::string(function.get_hfuncname());
+    note("subscribe to " + what);
+    function.add_clear_event_subscriber(
+        std::function<void()>([this, what] { hear_of_going(what); }));
+}
+
+/// A notice that something goes, which fails one time in two.
+void ReenteringHost::hear_of_going(std::string const& what) {
+    if (one_in(2)) return;
+    note("fail to hear of " + what);
+    ++going_errors_;
+    host::fail(kGoingError, "The host fails to hear of " + what + ".");
+}
+
+/// What the event manager hands on, which the failing host left to warnings.
+void ReenteringHost::hand_on(std::exception_ptr const& error) {
+    std::string const id = error_of([&] { std::rethrow_exception(error); }).id;
+    note("the event manager hands on " + id);
+    if (id == kGoingError) ++going_errors_handed_on_;
 }
 
 }  // namespace test

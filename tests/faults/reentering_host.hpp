@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <exception>
 #include <optional>
 #include <random>
 #include <set>
@@ -18,18 +19,24 @@ namespace test {
 class FakeModule;
 
 /// Each hook call draws one deed: nothing, a failure as the failing host's, clearing or deleting
-/// modules (among them ones that delete themselves when they unload), destroying or adding
-/// handles, looking names up, asking which file a name means, changing or refreshing the path,
-/// asking for every function to be rebound, or switching to another active context and back. A
-/// deed may reach further hooks; below `kMaxDepth` these draw deeds of their own, and deeper ones
-/// do nothing. At any depth the host's frame stack may refuse a call, now and then after clearing
-/// the modules in use.
+/// modules (among them ones that delete themselves when they unload, and the idle modules of the
+/// private folder of a function that runs), destroying or adding handles, looking names up, asking
+/// which file a name means, changing or refreshing the path, asking for every function to be
+/// rebound, or switching to another active context and back. A deed may reach further hooks; below
+/// `kMaxDepth` these draw deeds of their own, and deeper ones do nothing. At any depth the host's
+/// frame stack may refuse a call, now and then after clearing the modules in use.
 ///
 /// Some rounds the host also has ways of its own, with objects that the library never holds: its
 /// file kind declines one file, making and deleting a module of its own each time it is asked for
 /// it; its class system wraps each method that it finds in a handle of its own and deletes the
-/// wrapper before; or it makes and deletes a scratch handle whenever it is asked for the function
-/// of an index. A way, once taken up, holds for some rounds, as a host is consistent.
+/// wrapper before; it makes and deletes a scratch handle whenever it is asked for the function of
+/// an index; or, now and then, it answers a method or the function of an index with a function of
+/// another name, which may go later. A way, once taken up, holds for some rounds, as a host is
+/// consistent.
+///
+/// Some modules have a listener that hears of their release, and some handles a subscriber to
+/// their clear event; each fails now and then, and the host expects every such error to reach the
+/// event manager's exception handler, also at the dispatcher's end.
 ///
 /// Beside the failing host's files and libraries, the world holds modules without a file: some
 /// with a "%" path, some with none at all, some that delete themselves on unload. What a deed
@@ -80,7 +87,10 @@ private:
     void note(std::string const& deed);
 
     struct Leaving;
+    struct Released;
     struct Stop;
+
+    void play();
 
     void make_loose_modules();
     /// One of the functions of that name that are not public, which only the class system finds.
@@ -90,6 +100,7 @@ private:
     void call_a_name();
     void clear_modules();
     void delete_a_module();
+    void delete_a_private_module();
     void change_handles();
     void change_the_path();
     void refresh();
@@ -108,6 +119,13 @@ private:
     Gfh_GANTRO_fn* wrap_method(int funcidx, GArgumentTypeIndexes const& types,
                                Gfh_GANTRO_fn* method);
     void ask_with_scratch(int funcidx);
+    Gfh_GANTRO_fn* answer_another_name(int funcidx);
+
+    // Notices of a going that fail now and then.
+    void listen_for_release(Glm_GANTRO_fn& module);
+    void subscribe_to_clear(Gfh_GANTRO_fn& function);
+    void hear_of_going(std::string const& what);
+    void hand_on(std::exception_ptr const& error);
     bool has_ways() const { return open_ && !stopped_; }
 
     Setup const setup_;
@@ -116,6 +134,8 @@ private:
     int rounds_ = 0;
     bool open_ = false;
     int depth_ = 0;
+    /// The unload hooks that are running, whose deeds may not delete the module that unloads.
+    int unloads_running_ = 0;
     std::string history_;
     /// The first deeds of the round.
     std::string round_opening_;
@@ -123,9 +143,17 @@ private:
     /// The modules that delete themselves on unload, until they have.
     std::set<Glm_GANTRO_fn const*> leaving_;
 
+    /// The modules that have a listener for their release, until they are released.
+    std::set<Glm_GANTRO_fn const*> released_heard_;
+    /// The errors of notices of a going since the round before ended, and how many of them the
+    /// event manager handed on.
+    int going_errors_ = 0;
+    int going_errors_handed_on_ = 0;
+
+    // What the round marks, each reset as it starts: its hook calls, whether it was stopped, and
+    // the hook call at which the frame stack last refused a call without clearing first.
     int hook_calls_ = 0;
     bool stopped_ = false;
-    /// The hook call at which the frame stack last refused a call without clearing first.
     int refused_at_ = 0;
     /// The host's ways, each with the number of rounds that it still holds for, 0 when it is off.
     /// The file is one of `kFiles`.
@@ -133,6 +161,7 @@ private:
     int declines_file_ = 0;
     int wraps_methods_ = 0;
     int asks_with_scratch_ = 0;
+    int answers_other_names_ = 0;
     /// Holds the wrappers and the scratch handles, for the dispatcher's lifetime.
     FakeModule* own_module_ = nullptr;
     /// The wrappers made and not deleted yet, the newest last.

@@ -1,3 +1,6 @@
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/slot.hpp>
+
 #include "g_dispatcher2/Glm_LoadModuleClient.hpp"
 #include "platform/settings/interrupts.hpp"
 #include "tests/handles/fixture.hpp"
@@ -144,6 +147,59 @@ TEST_F(ModuleTest, DeletionTakesTheHandlesLastFirstAndThenTellsTheListeners) {
     EXPECT_THAT(events, ElementsAre("last", "first", "f", "a released"));
     EXPECT_FALSE(is_listed(module));
 }
+
+/// Who hears of a deletion, and what deletes: the host, or the dispatcher's teardown.
+struct Deletion {
+    char const* name;
+    bool of_module;  // the module's release listeners, or else `f`'s clear-event subscribers
+    bool at_teardown;
+};
+
+constexpr Deletion kDeletions[] = {
+    {.name = "ModuleThatTheHostDeletes", .of_module = true, .at_teardown = false},
+    {.name = "ModuleAtTeardown", .of_module = true, .at_teardown = true},
+    {.name = "HandleThatTheHostDeletes", .of_module = false, .at_teardown = false},
+    {.name = "HandleAtTeardown", .of_module = false, .at_teardown = true},
+};
+
+void PrintTo(Deletion const& deletion, std::ostream* out) { *out << deletion.name; }
+
+/// The first two that hear of the deletion fail, and a third hears after them.
+struct FailingNoticeTest : ModuleTest, testing::WithParamInterface<Deletion> {
+    FailingNoticeTest() {
+        interpreter().services().events->setExceptionHandler([this](std::exception_ptr error) {
+            handed_on.push_back(error_of([&] { std::rethrow_exception(error); }).id);
+        });
+        if (GetParam().of_module) {
+            listen("last");  // listeners hear newest first
+            listen("second")->hear = raises("test:second");
+            listen("first")->hear = raises("test:first");
+        } else {
+            for (char const* id : {"test:first", "test:second"}) {
+                f->add_clear_event_subscriber(std::function<void()>(raises(id)));
+            }
+            f->add_clear_event_subscriber(std::function<void()>(note("last released")));
+        }
+    }
+
+    std::vector<std::string> handed_on;
+};
+
+TEST_P(FailingNoticeTest, GoesToTheEventManagerAndKeepsTheDeletionAndTheOtherNotices) {
+    if (GetParam().at_teardown) {
+        stop();
+    } else if (GetParam().of_module) {
+        delete module;
+        EXPECT_FALSE(is_listed(module));
+    } else {
+        delete f;
+        EXPECT_THAT(module->get_FunctionHandles(), IsEmpty());
+    }
+    EXPECT_THAT(handed_on, ElementsAre("test:first", "test:second"));
+    EXPECT_THAT(events, ElementsAre("last released"));
+}
+
+INSTANTIATE_TEST_SUITE_P(, FailingNoticeTest, testing::ValuesIn(kDeletions));
 
 TEST_F(ModuleTest, AHandleListedTwiceLosesItsFirstEntry) {
     Gfh_GANTRO_fn* const f = module->get_FunctionHandle();
