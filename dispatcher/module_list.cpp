@@ -1,4 +1,7 @@
 // The list of living modules, and the sweeps that unload them.
+#include <algorithm>
+#include <utility>
+
 #include "builtin/Glm_builtin.hpp"
 #include "dispatcher/erase_last.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -18,14 +21,23 @@ bool UnloadAt(Modules const& modules, std::size_t position) {
     return !in_place || !module->is_loaded();
 }
 
-/// How often a sweep starts again because an unload loaded a module; hooks that load each other
-/// again on every pass leave one loaded then.
-constexpr int kMaxRepeatedSweeps = 16;
+/// Loaded modules that a sweep would unload.
+std::size_t CountUnloadable(Modules const& modules) {
+    return std::count_if(modules.begin(), modules.end(), [](Glm_GANTRO_fn* module) {
+        return module->is_loaded() && module->get_FunctionType() != FunctionType_Builtin;
+    });
+}
 
-/// An unload may load, make or delete other modules, so this repeats until a pass changes nothing.
+/// How many passes of a sweep may end with no fewer modules to unload than the pass before; then
+/// unloads that load each other again on every pass leave one of them loaded.
+constexpr int kMaxPassesWithoutProgress = 16;
+
+/// A pass that unloaded something starts another, since an unload may load, make or delete other
+/// modules; this repeats until a pass changes nothing, or until too many passes made no progress.
 void Sweep(Modules const& modules, Builtins builtins) {
     bool changed = true;
-    for (int pass = 0; changed && pass <= kMaxRepeatedSweeps; ++pass) {
+    std::size_t left = CountUnloadable(modules);
+    for (int stalled = 0; changed && stalled < kMaxPassesWithoutProgress;) {
         changed = false;
         for (std::size_t i = 0; i < modules.size(); ++i) {
             if (!modules[i]->is_loaded()) continue;
@@ -35,6 +47,8 @@ void Sweep(Modules const& modules, Builtins builtins) {
                 if (auto* library = dynamic_cast<Glm_builtin*>(modules[i])) library->cleanup();
             }
         }
+        std::size_t const before = std::exchange(left, CountUnloadable(modules));
+        if (left >= before) ++stalled;
     }
 }
 

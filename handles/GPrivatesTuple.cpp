@@ -1,6 +1,7 @@
 #include "handles/GPrivatesTuple.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -47,6 +48,14 @@ bool GPrivatesTuple::needs_fill() const {
 }
 
 void GPrivatesTuple::try_again(int funcidx) {
+    // Making a handle may delete another that the table holds: that one is tried again by name in
+    // its turn, and the rest of the table stays.
+    bool const was_retrying = std::exchange(retrying_, true);
+    struct Restore {
+        bool& flag;
+        bool was;
+        ~Restore() { flag = was; }
+    } const restore{retrying_, was_retrying};
     std::vector<File> const files = postponed_;  // making a handle may change the list
     for (File const& file : files) {
         if (file.funcidx != funcidx) continue;
@@ -69,17 +78,19 @@ void GPrivatesTuple::populate() {
         for (unsigned losses = 0;;) {
             clear();
             state_ = PrivateTableState::Filling;
-            lost_ = false;
+            lost_.clear();
             std::uint32_t const generation = path_context.get_change_count();
             bool const complete = enter_files(failures);
             if (generation != path_context.get_change_count()) continue;
             bool const cleared = state_ != PrivateTableState::Filling;
-            if ((cleared || lost_) && losses++ != kMaxRestartsAfterLoss) continue;
+            if ((cleared || !lost_.empty()) && losses++ != kMaxRestartsAfterLoss) continue;
             // A table that was asked to be cleared is filled again on next use.
             if (cleared) {
                 state_ = PrivateTableState::Empty;
             } else {
                 state_ = complete ? PrivateTableState::Filled : PrivateTableState::FilledIncomplete;
+                // The files whose handles went are tried again by name when they are asked for.
+                for (char16_t const* path : std::exchange(lost_, {})) postpone(path);
             }
             break;
         }
@@ -91,9 +102,16 @@ void GPrivatesTuple::populate() {
 }
 
 void GPrivatesTuple::forget(Gfh_file const* function) {
-    if (state_ != PrivateTableState::Filling) return clear();
+    bool const filling = state_ == PrivateTableState::Filling;
+    if (!filling && !retrying_) return clear();
     std::erase_if(functions_, [function](auto const& entry) { return entry.second == function; });
-    lost_ = true;
+    // Asked of the base: the module may be going.
+    char16_t const* const path = function->get_LoadModule()->Glm_GANTRO_fn_impl::get_hFullPath();
+    if (filling) {
+        lost_.push_back(path);
+    } else {
+        postpone(path);
+    }
 }
 
 /// One pass over the folder; answers whether it is complete. A file is not tried again in the fill

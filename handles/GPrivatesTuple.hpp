@@ -43,15 +43,16 @@ public:
     /// Whether `find` can answer every name without `complete_for` being called first.
     bool is_ready() const { return state_ == PrivateTableState::Filled && postponed_.empty(); }
     /// Fills an empty table, or an incomplete one while caching is on, and tries again the files of
-    /// this name that failed.
+    /// this name that failed or whose handles went.
     void complete_for(int funcidx);
 
     /// Both leave an index that is present alone.
     void add(int funcidx, Gfh_file* function);
     void add_alias(int alias, int funcidx);
     void clear();
-    /// A handle that the table holds is going: outside a fill the table is cleared, and a fill
-    /// drops the handle's entries and starts again.
+    /// A handle that the table holds is going: a fill drops the handle's entries and starts again,
+    /// and keeps its file to be tried again by name once past its bound; a try of a file by name
+    /// drops them and keeps the file so at once; otherwise the table is cleared.
     void forget(Gfh_file const* function);
 
     /// A file that fails does not keep the others out; the first error is raised at the end.
@@ -92,8 +93,10 @@ private:
     char16_t const* hdir_;
     std::uint32_t reference_count_ = 0;
     PrivateTableState state_ = PrivateTableState::Empty;
-    bool lost_ = false;  ///< the running pass of a fill lost a handle
+    std::vector<char16_t const*> lost_;  ///< the files whose handles the running pass lost
+    bool retrying_ = false;              ///< files are being tried again by name
     std::unordered_map<int, Gfh_file*> functions_;
-    /// The files that failed, each followed by those of its name that it hides.
+    /// The files that failed or whose handles went, each followed by those of its name that it
+    /// hides.
     std::vector<File> postponed_;
 };

@@ -49,20 +49,38 @@ TEST_F(ModuleListTest, SweepFromInsideAnUnloadEnds) {
 }
 
 TEST_F(ModuleListTest, SweepOfModulesWhoseUnloadsLoadEachOtherEnds) {
-    for (auto sweep : {&Gdispatcher::cleanupNonBuiltinFcns, &Gdispatcher::cleanupAllFcns}) {
-        test::FakeModule* const pair[] = {loaded_module(), loaded_module()};
-        int unloads = 0;
-        for (int i : {0, 1}) {
-            pair[i]->on_unload = [&unloads, other = pair[1 - i]] {
-                if (++unloads > 1000) host::fail("test:unload", "unloaded too often");
-                other->load();
-            };
-        }
-        EXPECT_EQ(error_of([&] { (dispatcher().*sweep)(); }).id, "");
+    struct Case {
+        int modules;
+        int (*loads)(int unloaded);  ///< the module that an unload loads, or none below 0
+        int unloads_above, unloads_at_most;
+        int left_loaded;
+    };
+    static Case const cases[] = {
         // Two in each pass, the first pass and at most sixteen more.
-        EXPECT_GT(unloads, 2);
-        EXPECT_LE(unloads, 2 * 17);
-        for (test::FakeModule* module : pair) module->on_unload = nullptr;
+        {2, [](int k) { return 1 - k; }, 2, 2 * 17, 1},
+        // One fewer loaded in each pass, twenty passes: it unloads them all.
+        {20, [](int k) { return k - 1; }, 20 * 21 / 2 - 1, 20 * 21 / 2, 0},
+    };
+    for (Case const& c : cases) {
+        for (auto sweep : {&Gdispatcher::cleanupNonBuiltinFcns, &Gdispatcher::cleanupAllFcns}) {
+            std::vector<test::FakeModule*> modules;
+            for (int k = 0; k < c.modules; ++k) modules.push_back(loaded_module());
+            int unloads = 0;
+            for (int k = 0; k < c.modules; ++k) {
+                modules[k]->on_unload = [&unloads, loaded = c.loads(k), &modules] {
+                    if (++unloads > 1000) host::fail("test:unload", "unloaded too often");
+                    if (loaded >= 0) modules[loaded]->load();
+                };
+            }
+            EXPECT_EQ(error_of([&] { (dispatcher().*sweep)(); }).id, "");
+            EXPECT_GT(unloads, c.unloads_above);
+            EXPECT_LE(unloads, c.unloads_at_most);
+            EXPECT_EQ(std::count_if(modules.begin(), modules.end(),
+                                    [](test::FakeModule* module) { return module->is_loaded(); }),
+                      c.left_loaded)
+                << c.modules;
+            for (test::FakeModule* module : modules) module->on_unload = nullptr;
+        }
     }
 }
 

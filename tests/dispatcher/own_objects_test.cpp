@@ -525,12 +525,14 @@ TEST_P(PrivateFillTest, StopsStartingAgainAndAnswersFromWhatLives) {
         char const* name;
         std::string found;  ///< by a lookup
         std::string called;
-        int kind_files;  ///< each asked of the kind once in every pass of the fill
+        int kind_files;           ///< each asked of the kind once in every pass of the fill
+        char const* lost;         ///< a name whose handle the last pass lost
+        std::string found_later;  ///< by a later lookup of it
     };
     // The table holds "f.g" before the kind deletes it; the fill makes "q.x" before "p.x".
     static Case const cases[] = {
-        {{"f.x", "f.g"}, "f", "error", "GANTRO:UndefinedFunction", 1},
-        {{"p.x", "q.x"}, "p", "app/private/p.x", "app/private/p.x", 2},
+        {{"f.x", "f.g"}, "f", "error", "GANTRO:UndefinedFunction", 1, "f", "app/private/f.g"},
+        {{"p.x", "q.x"}, "p", "app/private/p.x", "app/private/p.x", 2, "q", "app/private/q.x"},
     };
     Case const& c = cases[static_cast<int>(spoiler())];
     for (char const* file : c.files) write(std::string("app/private/") + file, "1");
@@ -544,6 +546,9 @@ TEST_P(PrivateFillTest, StopsStartingAgainAndAnswersFromWhatLives) {
     int const asked = factory_calls;
     EXPECT_EQ(file_of(lookup("h", function("app/caller.g"))), "app/private/h.g");
     EXPECT_EQ(factory_calls, asked);
+    // A file whose handle went is tried again by name, and the table is not filled again.
+    EXPECT_EQ(file_of(lookup(c.lost, function("app/caller.g"))), c.found_later);
+    EXPECT_LE(factory_calls, asked + 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(, PrivateFillTest,
