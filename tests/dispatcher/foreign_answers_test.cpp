@@ -4,6 +4,7 @@
 // answered but never kept.
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dispatcher/which_all.hpp"
@@ -172,5 +173,33 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"OtherDispatchers", OtherDispatchers, Lookup, Lookup, {"a/f.g"}},
         Case{"OtherDispatchersOfTheSameIndex", OtherDispatchersSame, Lookup, Lookup, {"a/f.g"}}),
     [](testing::TestParamInfo<Case> const& info) { return info.param.name; });
+
+struct MovedHandleTest : test::ScriptedWorldTest {};
+
+// The host hears of the handle kept under "F" as the former name's records are cleared, and looks
+// up "f", which keeps the handle under what is still its own name.
+TEST_F(MovedHandleTest, IsForgottenUnderTheNameThatItLeft) {
+    write("a/f.g", "'f'");
+    set_path("a");
+    index("F");
+    auto* const module = new test::FakeModule(dispatcher());
+    test::FakeFunction* const handle = module->add("f", {}, {.is_public = false});
+    classes->on_find_method = [&](ErrorRaiser&) -> Gfh_GANTRO_fn* { return handle; };
+    ASSERT_EQ(file_of(lookup("F")), "%fake");
+    listen_for_rebinds();
+    bool looked = false;
+    on_rebind = [&](Gfh_GANTRO_fn*) {
+        if (!std::exchange(looked, true)) {
+            EXPECT_EQ(file_of(lookup("f")), "%fake");
+        }
+    };
+
+    handle->set_aspects(index("g"), 0, false, false, false);
+    ASSERT_TRUE(looked);
+    on_rebind = nullptr;
+    classes->on_find_method = nullptr;
+    delete module;
+    EXPECT_EQ(file_of(lookup("f")), "a/f.g");
+}
 
 }  // namespace
