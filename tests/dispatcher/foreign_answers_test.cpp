@@ -23,6 +23,7 @@ enum class Answer {
     PathCandidate,         // the class system's candidate on the path is "method"
     LocalFunction,         // the class system's method is a local function "f" of "method"
     Registered,            // the host registers "method" as a public handle of "f"
+    RegisteredTwice,       // the host registers "method" twice as a public handle of "f"
     OtherDispatchers,      // the class system's method is "method" of another dispatcher
     OtherDispatchersSame,  // the same, but "method" has there the index that "f" has here
 };
@@ -55,11 +56,15 @@ struct ForeignAnswerTest : test::ScriptedWorldTest, testing::WithParamInterface<
     ForeignAnswerTest() {
         Answer const answer = GetParam().answer;
         classes->on_find_method = [this, answer](ErrorRaiser&) -> Gfh_GANTRO_fn* {
-            return answer == Answer::PathCandidate || answer == Answer::Registered ? nullptr
-                                                                                   : handle;
+            return answer == Answer::PathCandidate || answer == Answer::Registered ||
+                           answer == Answer::RegisteredTwice
+                       ? nullptr
+                       : handle;
         };
         if (answer == Answer::PathCandidate) classes->functions[index("f")] = handle;
-        if (answer == Answer::Registered) dispatcher().add_Public(index("f"), handle);
+        if (answer == Answer::Registered || answer == Answer::RegisteredTwice)
+            dispatcher().add_Public(index("f"), handle);
+        if (answer == Answer::RegisteredTwice) dispatcher().add_Public(index("f"), handle);
         listen_for_rebinds();
         on_rebind = [this](Gfh_GANTRO_fn* function) { heard.push_back(file_of(function)); };
     }
@@ -170,6 +175,7 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"WhichAll", Method, Lookup, WhichAll, {"a/f.g"}},
         Case{"LocalFunction", LocalFunction, Lookup, Lookup, {"a/f.g"}},
         Case{"RegisteredHandles", Registered, WhichAll, WhichAll, {"a/f.g"}},
+        Case{"RegisteredTwice", RegisteredTwice, WhichAll, WhichAll, {"a/f.g"}},
         Case{"OtherDispatchers", OtherDispatchers, Lookup, Lookup, {"a/f.g"}},
         Case{"OtherDispatchersOfTheSameIndex", OtherDispatchersSame, Lookup, Lookup, {"a/f.g"}}),
     [](testing::TestParamInfo<Case> const& info) { return info.param.name; });
