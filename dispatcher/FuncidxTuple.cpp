@@ -65,7 +65,6 @@ void FuncidxTuple::Forget(Gfh_GANTRO_fn const* function) noexcept {
         singleton = nullptr;
         singleton_valid = false;
     }
-    if (std::ranges::find(publics, function) == publics.end()) return;
-    EraseLast(publics, const_cast<Gfh_GANTRO_fn*>(function));
-    ClearCaches();
+    // A host may have registered it more than once.
+    if (std::erase(publics, function) != 0) ClearCaches();
 }

@@ -16,7 +16,8 @@ std::uintptr_t AddressOf(Gfh_GANTRO_fn const* function) {
 [[gnu::cold]] bool gdKeptHandles::Mark(Gdispatcher& dispatcher, int funcidx,
                                        Gfh_GANTRO_fn& function) noexcept {
     auto* const marked = dynamic_cast<Gfh_GANTRO_fn_impl*>(&function);
-    if (!marked) return false;
+    // A handle of another dispatcher forgets, when it goes, only what that one lists.
+    if (!marked || marked->get_dispatcher() != &dispatcher) return false;
     try {
         dispatcher.kept_under_other_names.emplace(AddressOf(&function), funcidx);
     } catch (std::bad_alloc const&) {

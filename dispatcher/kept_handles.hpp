@@ -16,10 +16,14 @@ class gdKeptHandles {
 public:
     /// Whether a record of `funcidx` may keep `function`, which is marked first unless it clears
     /// that record itself when it goes. False when it cannot be marked (no memory for the mark, or
-    /// a handle that does not derive from the library's base and so never says that it goes): then
-    /// no record may keep it.
+    /// a handle that does not derive from the library's base and so never says that it goes), and
+    /// for a handle of another dispatcher, which clears only that one's records: then no record
+    /// may keep it, so a lookup answers it without keeping it and its registration is dropped. A
+    /// handle that does not derive from the base is kept under its own name, as its dispatcher
+    /// cannot be told.
     static bool MayKeep(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) {
-        if (function.get_funcidx() == funcidx && !function.get_parent()) [[likely]]
+        if (function.get_funcidx() == funcidx && !function.get_parent() &&
+            IsOwnOrUnknown(dispatcher, function)) [[likely]]
             return true;
         return Mark(dispatcher, funcidx, function);
     }
@@ -29,5 +33,9 @@ public:
     static void Forget(Gfh_GANTRO_fn_impl& function) noexcept;
 
 private:
+    static bool IsOwnOrUnknown(Gdispatcher const& dispatcher, Gfh_GANTRO_fn& function) {
+        auto const* const base = dynamic_cast<Gfh_GANTRO_fn_impl const*>(&function);
+        return !base || base->get_dispatcher() == &dispatcher;
+    }
     static bool Mark(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) noexcept;
 };

@@ -2,6 +2,7 @@
 #include "g_dispatcher2/Gfh_GANTRO_fn_impl.hpp"
 
 #include <string_view>
+#include <utility>
 
 #include "dispatcher/FuncidxTuple.hpp"
 #include "dispatcher/codecs.hpp"
@@ -112,7 +113,11 @@ void Gfh_GANTRO_fn_impl::set_aspects(int funcidx, int typeidx, bool is_public, b
         },
         [&] { set_public(false); },
         [&] {
-            funcidx_ = funcidx;
+            // A hook of the steps before may have kept it under its former name, as its own:
+            // from now on that takes a mark.
+            int const former = std::exchange(funcidx_, funcidx);
+            if (!parent_ && former != 0 && former != funcidx)
+                dispatcher_->clear_FuncidxTuple(former, Gdispatcher::Silent);
             typeidx_ = typeidx;
             set_static(is_static);
             set_typeidx(typeidx);

@@ -1,10 +1,14 @@
 // A class system may answer a name with a handle of another name, which the lookup then keeps
 // under the name asked; so may a host that registers a handle. When that handle goes, every road
-// answers as for a host that never answered the name with it.
+// answers as for a host that never answered the name with it. A handle of another dispatcher is
+// answered but never kept.
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "dispatcher/which_all.hpp"
+#include "host/class_system.hpp"
 #include "platform/components/components.hpp"
 #include "tests/support/scripted_host.hpp"
 
@@ -15,10 +19,13 @@ using Brennvik::PathManagement::FilenameMatchingPolicy;
 
 /// How the host answers "f" with a handle that does not clear the records of "f" when it goes.
 enum class Answer {
-    Method,         // the class system's method is "method"
-    PathCandidate,  // the class system's candidate on the path is "method"
-    LocalFunction,  // the class system's method is a local function "f" of "method"
-    Registered,     // the host registers "method" as a public handle of "f"
+    Method,                // the class system's method is "method"
+    PathCandidate,         // the class system's candidate on the path is "method"
+    LocalFunction,         // the class system's method is a local function "f" of "method"
+    Registered,            // the host registers "method" as a public handle of "f"
+    RegisteredTwice,       // the host registers "method" twice as a public handle of "f"
+    OtherDispatchers,      // the class system's method is "method" of another dispatcher
+    OtherDispatchersSame,  // the same, but "method" has there the index that "f" has here
 };
 
 /// What asks for "f": first to keep the handle, then to read what was kept once it has gone.
@@ -49,20 +56,44 @@ struct ForeignAnswerTest : test::ScriptedWorldTest, testing::WithParamInterface<
     ForeignAnswerTest() {
         Answer const answer = GetParam().answer;
         classes->on_find_method = [this, answer](ErrorRaiser&) -> Gfh_GANTRO_fn* {
-            return answer == Answer::Method || answer == Answer::LocalFunction ? handle : nullptr;
+            return answer == Answer::PathCandidate || answer == Answer::Registered ||
+                           answer == Answer::RegisteredTwice
+                       ? nullptr
+                       : handle;
         };
         if (answer == Answer::PathCandidate) classes->functions[index("f")] = handle;
-        if (answer == Answer::Registered) dispatcher().add_Public(index("f"), handle);
+        if (answer == Answer::Registered || answer == Answer::RegisteredTwice)
+            dispatcher().add_Public(index("f"), handle);
+        if (answer == Answer::RegisteredTwice) dispatcher().add_Public(index("f"), handle);
         listen_for_rebinds();
         on_rebind = [this](Gfh_GANTRO_fn* function) { heard.push_back(file_of(function)); };
     }
 
     /// The handle that answers "f", in an idle module of its own.
     Gfh_GANTRO_fn* answering_handle() {
-        if (GetParam().answer != Answer::LocalFunction) return unlisted_function("method");
+        Answer const answer = GetParam().answer;
+        if (answer == Answer::OtherDispatchers || answer == Answer::OtherDispatchersSame)
+            return other_dispatchers_handle(answer == Answer::OtherDispatchersSame);
+        if (answer != Answer::LocalFunction) return unlisted_function("method");
         auto* const module = new test::FakeModule(dispatcher());
         Gfh_GANTRO_fn* const method = module->add("method", {}, {.is_public = false});
         return module->add("f", {}, {.is_public = false, .parent = method});
+    }
+
+    /// "method" of a dispatcher of its own, which does not become current.
+    Gfh_GANTRO_fn* other_dispatchers_handle(bool same_index) {
+        other = std::make_unique<Other>(interpreter().services().events);
+        EXPECT_EQ(Gdispatcher::getDispatcher(), &dispatcher());
+        Gdispatcher& there = other->dispatcher;
+        int const here = index("f");
+        // Names that only it knows give "method" there the index of "f" here.
+        while (same_index && there.funcidx_tuples.size() + 1 < static_cast<std::size_t>(here)) {
+            std::u16string const padding(there.funcidx_tuples.size(), u'_');
+            there.set_sfuncname_to_funcidx(padding.c_str());
+        }
+        Gfh_GANTRO_fn* const method = (new test::FakeModule(there))->add("method", {}, {});
+        EXPECT_EQ(method->get_funcidx() == here, same_index);
+        return method;
     }
 
     /// Deletes the handle's module, which the class system then answers no more.
@@ -109,6 +140,15 @@ struct ForeignAnswerTest : test::ScriptedWorldTest, testing::WithParamInterface<
         return {};
     }
 
+    /// A dispatcher with a class system and names of its own.
+    struct Other {
+        explicit Other(Gdispatcher::EventMgrPtr const& events)
+            : dispatcher(classes, events, nullptr, nullptr, &names, nullptr, nullptr) {}
+        host::ClassSystem classes;
+        _namehash_context names;
+        Gdispatcher dispatcher;
+    };
+    std::unique_ptr<Other> other;
     Gfh_GANTRO_fn* handle = answering_handle();
     std::vector<std::string> heard;
 };
@@ -134,7 +174,38 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RebindNotices", Method, Lookup, RebindNotices, {}},
         Case{"WhichAll", Method, Lookup, WhichAll, {"a/f.g"}},
         Case{"LocalFunction", LocalFunction, Lookup, Lookup, {"a/f.g"}},
-        Case{"RegisteredHandles", Registered, WhichAll, WhichAll, {"a/f.g"}}),
+        Case{"RegisteredHandles", Registered, WhichAll, WhichAll, {"a/f.g"}},
+        Case{"RegisteredTwice", RegisteredTwice, WhichAll, WhichAll, {"a/f.g"}},
+        Case{"OtherDispatchers", OtherDispatchers, Lookup, Lookup, {"a/f.g"}},
+        Case{"OtherDispatchersOfTheSameIndex", OtherDispatchersSame, Lookup, Lookup, {"a/f.g"}}),
     [](testing::TestParamInfo<Case> const& info) { return info.param.name; });
+
+struct MovedHandleTest : test::ScriptedWorldTest {};
+
+// The host hears of the handle kept under "F" as the former name's records are cleared, and looks
+// up "f", which keeps the handle under what is still its own name.
+TEST_F(MovedHandleTest, IsForgottenUnderTheNameThatItLeft) {
+    write("a/f.g", "'f'");
+    set_path("a");
+    index("F");
+    auto* const module = new test::FakeModule(dispatcher());
+    test::FakeFunction* const handle = module->add("f", {}, {.is_public = false});
+    classes->on_find_method = [&](ErrorRaiser&) -> Gfh_GANTRO_fn* { return handle; };
+    ASSERT_EQ(file_of(lookup("F")), "%fake");
+    listen_for_rebinds();
+    bool looked = false;
+    on_rebind = [&](Gfh_GANTRO_fn*) {
+        if (!std::exchange(looked, true)) {
+            EXPECT_EQ(file_of(lookup("f")), "%fake");
+        }
+    };
+
+    handle->set_aspects(index("g"), 0, false, false, false);
+    ASSERT_TRUE(looked);
+    on_rebind = nullptr;
+    classes->on_find_method = nullptr;
+    delete module;
+    EXPECT_EQ(file_of(lookup("f")), "a/f.g");
+}
 
 }  // namespace

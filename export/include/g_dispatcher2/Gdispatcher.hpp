@@ -402,8 +402,8 @@ public:
     /// While a frame lowers its function's use counts
     ClosingFrame* closing_frame = nullptr;
     /// The address of each handle that a record keeps although the handle does not clear it when
-    /// it goes, with the name of that record. Such a handle carries a mark
-    /// (dispatcher/kept_handles.hpp).
+    /// it goes, with the name of that record. Such a handle is one of this dispatcher's and
+    /// carries a mark, and its destructor has each record listed here forget it.
     std::set<std::pair<std::uintptr_t, int>> kept_under_other_names;
 
 private:
