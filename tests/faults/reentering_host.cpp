@@ -447,6 +447,11 @@ void ReenteringHost::lookup_a_name() {
     }
     // A caller is running, which keeps its module.
     Gfh_GANTRO_fn* const running = function(caller);
+    if (!running) {
+        // Its module is still making it, in a hook further up: it cannot run yet.
+        note("  whose function is still being made");
+        return;
+    }
     running->get_LoadModule()->load();
     std::optional<gdFunctionCallProtectedDispatcher> frame;
     start_running(frame, *running);
@@ -672,6 +677,10 @@ void ReenteringHost::ask_which_from(std::string const& text, bool all) {
         bool const runs = one_in(2);
         note("which " + text + (all ? " all" : "") + " from " + file + (runs ? ", running" : ""));
         context = function(file);
+        if (!context) {
+            note("  whose function is still being made");
+            return;
+        }
         context->get_LoadModule()->load();
         if (runs) start_running(running, *context);
     }
