@@ -82,12 +82,27 @@ struct NameAndCandidate {
     return {caller ? imported : funcidx, inexact};
 }
 
+/// The name as the list of the caller's imports rewrites it. The class system that is asked may
+/// delete the caller, which is then null and rewrites nothing.
+[[gnu::cold, gnu::noinline]] int RemapFollowingCaller(Gdispatcher& dispatcher,
+                                                      Gfh_GANTRO_fn*& caller, int funcidx,
+                                                      std::vector<char const*> const& imports) {
+    WatchOver const watch([&](void const* gone) noexcept { return gdForgetIfGone(caller, gone); });
+    int const imported = dispatcher.remap_import_funcidx(funcidx, imports);
+    return caller ? imported : funcidx;
+}
+
 /// Records the caller's local or private function, and answers the name as its imports rewrite it.
+/// The class system asked of an import may delete the caller, which is then null: the lookup goes
+/// on as without its scope.
 int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn*& caller, int funcidx,
                        Candidates& found) {
     auto const& imports = caller->get_imports(!caller->is_lookup_scope());
-    int const imported =
-        imports.empty() ? funcidx : dispatcher.remap_import_funcidx(funcidx, imports);
+    int imported = funcidx;
+    if (!imports.empty()) [[unlikely]] {
+        imported = RemapFollowingCaller(dispatcher, caller, funcidx, imports);
+        if (!caller) return funcidx;
+    }
     if (!RecordOf(dispatcher, imported).is_dotted) {
         RecordLookupCandidate(dispatcher, caller->get_hidden(imported), imported, found);
     }
@@ -100,7 +115,7 @@ int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn*& caller, int func
     }
 
     auto const& packages = caller->get_star_based_imports();
-    return packages.empty() ? funcidx : dispatcher.remap_import_funcidx(funcidx, packages);
+    return packages.empty() ? funcidx : RemapFollowingCaller(dispatcher, caller, funcidx, packages);
 }
 
 Gfh_error* Fail(Gdispatcher const& dispatcher, int funcidx, ErrorRaiser raiser) {

@@ -205,7 +205,8 @@ Gfh_GANTRO_fn* Resolver::FindClassMethodByArgumentTypes(std::u16string const& na
 
 boost::optional<GantroComponents::ComponentRangeIdentifier> GetClaimingComponent(
     Gfh_GANTRO_fn const& function, IComponentRegistry const& registry) {
-    auto const& folder = function.get_LoadModule()->get_dirIRI();
+    // A copy, because a registry of the host's may delete the function's module.
+    auto const folder = function.get_LoadModule()->get_dirIRI();
     return folder ? registry.FindClaimingComponent(*folder) : boost::none;
 }
 

@@ -12,11 +12,13 @@ namespace {
 using testing::Contains;
 using testing::EndsWith;
 
-/// `app/caller.g` imports the package `pkg`, which has a `g`, and has a private `Secret`. `shipped`
-/// is a function of the product's own, which user code gets a usage record for.
+/// `app/caller.g` imports the package `pkg`, which has a `g`, and has a private `Secret`;
+/// `app/importer.g` imports `pkg.g` by its name. `shipped` is a function of the product's own,
+/// which user code gets a usage record for.
 struct GoneCallerTest : test::ScriptedWorldTest {
     GoneCallerTest() {
         write("app/caller.g", "import pkg.*\n1");
+        write("app/importer.g", "import pkg.g\n1");
         write("app/private/Secret.g");
         write("path/+pkg/g.g");
         root.write("toolbox/lang/shipped.g");
@@ -59,7 +61,7 @@ struct GoneCallerTest : test::ScriptedWorldTest {
 };
 
 TEST_F(GoneCallerTest, LookupAnswersAsWithoutTheCallerOnceAHookDeletedIt) {
-    enum class Hook { MethodSearch, ResolversMethodSearch, UsageRecord, UsageRecordOfBoth };
+    enum class Hook { MethodSearch, ResolversMethodSearch, UsageRecord, UsageRecordOfBoth, Import };
     struct Road {
         char const* what;
         Hook hook;
@@ -67,6 +69,7 @@ TEST_F(GoneCallerTest, LookupAnswersAsWithoutTheCallerOnceAHookDeletedIt) {
         bool usage_logging;
         char const* name;
         char const* answer;  ///< the end of it
+        char const* caller_file = "app/caller.g";
     } const roads[] = {
         {"own road", Hook::MethodSearch, false, true, "shipped", "toolbox/lang/shipped.g"},
         {"own road, the usage record", Hook::UsageRecord, false, true, "shipped",
@@ -78,12 +81,17 @@ TEST_F(GoneCallerTest, LookupAnswersAsWithoutTheCallerOnceAHookDeletedIt) {
          "error GANTRO:UndefinedFunction"},
         {"resolver, then usage logging", Hook::ResolversMethodSearch, true, true, "shipped",
          "toolbox/lang/shipped.g"},
+        // The class system asked of an import; usage logging then reads the caller no more.
+        {"own road, the wildcard import", Hook::Import, false, true, "shipped",
+         "toolbox/lang/shipped.g"},
+        {"own road, the import by name", Hook::Import, false, true, "g",
+         "error GANTRO:UndefinedFunction", "app/importer.g"},
     };
     enable_log("ruvo_dispatcher", 1);
     auto const hosts_stack = dispatcher().execution_stack;
     for (Road const& road : roads) {
         SCOPED_TRACE(road.what);
-        caller = function("app/caller.g");
+        caller = function(road.caller_file);
         caller->get_LoadModule()->load();
         // Each road starts with a function that user code never called and a miss in the cache.
         forget_deeds();
@@ -103,6 +111,12 @@ TEST_F(GoneCallerTest, LookupAnswersAsWithoutTheCallerOnceAHookDeletedIt) {
             return nullptr;
         };
         classes->on_find_method_by_name = [&] { deed(Hook::ResolversMethodSearch); };
+        if (road.hook == Hook::Import) {
+            classes->on_recognize = [&](std::string_view) {
+                deed(Hook::Import);
+                return false;
+            };
+        }
         ruvo::setSink([&](auto const&, auto const&) {
             deed(Hook::UsageRecord);
             deed(Hook::UsageRecordOfBoth);

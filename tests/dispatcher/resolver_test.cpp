@@ -123,6 +123,29 @@ TEST_F(ResolverTest, APolicyWithoutTheSearchSpaceLeavesOnlyTheBuiltins) {
     EXPECT_EQ(resolved("disp"), "builtin");
 }
 
+/// A registry of the host's that deletes the function's module before it reads the folder.
+TEST_F(ResolverTest, ARegistryThatDeletesTheModuleIsAskedOfTheFolderItself) {
+    struct DeletingRegistry : IComponentRegistry {
+        void Register(ComponentDescriptor const&) override {}
+        void Unregister(std::u16string const&) override {}
+        void SetEnabled(std::u16string const&, bool) override {}
+        void Refresh() override {}
+        std::vector<ComponentRangeIdentifier> GetEnabledComponents() const override { return {}; }
+        boost::optional<ComponentRangeIdentifier> FindClaimingComponent(
+            AbsoluteIRI const& folder) const override {
+            delete module;
+            asked = Brennvik::PathManagement::GetStringFromIRI(folder);
+            return boost::none;
+        }
+        Glm_GANTRO_fn* module = nullptr;
+        mutable std::u16string asked;
+    } deleting;
+    deleting.module = caller->get_LoadModule();
+
+    EXPECT_FALSE(GetClaimingComponent(*caller, deleting));
+    EXPECT_TRUE(deleting.asked.ends_with(u"app")) << test::narrow(deleting.asked);
+}
+
 TEST_F(ResolverTest, TheInnermostEnabledComponentClaimsAFolderUnderAnySpelling) {
     std::filesystem::create_directory_symlink("app", path("link"));
     registry().Register(describe("link"));
