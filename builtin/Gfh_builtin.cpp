@@ -48,7 +48,10 @@ std::weak_ptr<Brennvik::builtin::BuiltinFcn> Gfh_builtin::getBuiltinFcn() const 
     return function_;
 }
 
-void Gfh_builtin::dispatch_gf(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
+// Begins a cache line, as the lookup does, so that the speed of a call does not depend on the size
+// of the code that the linker puts before it.
+[[gnu::aligned(64)]] void Gfh_builtin::dispatch_gf(int nout, gxArray_tag** outs, int nin,
+                                                   gxArray_tag** ins) {
     [[maybe_unused]] static velmar::core::log::Logger const logger("gtasks::constraints::builtins");
     try {
         if (disallowed_in_thread_pool_) RefuseBuiltin(get_hfuncname());

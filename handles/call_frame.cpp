@@ -50,10 +50,10 @@ private:
     close_for_clear(uncount_only);
 }
 
-gdFunctionCallProtectedDispatcher::gdFunctionCallProtectedDispatcher(Gfh_GANTRO_fn* function,
-                                                                     bool log,
-                                                                     Gdispatcher* dispatcher,
-                                                                     bool push)
+// Begins a cache line, as the lookup does, so that the speed of a call does not depend on the size
+// of the code that the linker puts before it.
+[[gnu::aligned(64)]] gdFunctionCallProtectedDispatcher::gdFunctionCallProtectedDispatcher(
+    Gfh_GANTRO_fn* function, bool log, Gdispatcher* dispatcher, bool push)
     : FunctionExecutionFrame(nullptr, function),
       dispatcher_(dispatcher),
       // The library's base is the one kind of module.
@@ -79,7 +79,9 @@ gdFunctionCallProtectedDispatcher::gdFunctionCallProtectedDispatcher(Gfh_GANTRO_
     }
 }
 
-gdFunctionCallProtectedDispatcher::~gdFunctionCallProtectedDispatcher() {
+// Begins a cache line, as the lookup does, so that the speed of a call does not depend on the size
+// of the code that the linker puts before it.
+[[gnu::aligned(64)]] gdFunctionCallProtectedDispatcher::~gdFunctionCallProtectedDispatcher() {
     if (linked_) dispatcher_->frame_list = previous_;
     if (entry_logged_) dispatcher_->logger->log_function_exit(function());
     close(false);

@@ -63,7 +63,10 @@ void Gfh_GANTRO_fn_impl::check_for_NaNInf_breakpoint_on_dispatch(int nout, gxArr
         dispatcher_->breakpoint_stop_callback({}, true);
 }
 
-void Gfh_GANTRO_fn_impl::dispatch(int nout, gxArray_tag** outs, int nin, gxArray_tag** ins) {
+// Begins a cache line, as the lookup does, so that the speed of a call does not depend on the size
+// of the code that the linker puts before it.
+[[gnu::aligned(64)]] void Gfh_GANTRO_fn_impl::dispatch(int nout, gxArray_tag** outs, int nin,
+                                                       gxArray_tag** ins) {
     Dispatch<&Gfh_GANTRO_fn_impl::dispatch_gf>(*this, nout, outs, nin, ins);
 }
 
