@@ -82,9 +82,7 @@ Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
         if (listed()) delete handle;
     }
     delete_after_unload_ = false;
-    // A destructor has no caller to raise to, and the deletion goes on.
-    TellNewestFirst(std::exchange(listeners_, {}), &IGlmUnloadEventListener::lmReleased,
-                    [this](std::exception_ptr error) { HandOnTeardownError(*dispatcher_, error); });
+    notifyOfRelease();
 }
 
 void Glm_GANTRO_fn_impl::load_now() {
@@ -206,6 +204,8 @@ void Glm_GANTRO_fn_impl::notifyOfUnload() {
     TellNewestFirst(std::exchange(listeners_, {}), &IGlmUnloadEventListener::lmUnloaded);
 }
 
-void Glm_GANTRO_fn_impl::notifyOfRelease() {
-    TellNewestFirst(std::exchange(listeners_, {}), &IGlmUnloadEventListener::lmReleased);
+void Glm_GANTRO_fn_impl::notifyOfRelease() noexcept {
+    // Sent as the module goes, when there is no caller to raise to.
+    TellNewestFirst(std::exchange(listeners_, {}), &IGlmUnloadEventListener::lmReleased,
+                    [this](std::exception_ptr error) { HandOnTeardownError(*dispatcher_, error); });
 }

@@ -447,15 +447,21 @@ void ReenteringHost::lookup_a_name() {
     }
     // A caller is running, which keeps its module.
     Gfh_GANTRO_fn* const running = function(caller);
-    if (!running) {
-        // Its module is still making it, in a hook further up: it cannot run yet.
-        note("  whose function is still being made");
-        return;
-    }
+    if (!running) return expect_being_made(caller);
     running->get_LoadModule()->load();
     std::optional<gdFunctionCallProtectedDispatcher> frame;
     start_running(frame, *running);
     lookup(name, running, classes, strategy);
+}
+
+void ReenteringHost::expect_being_made(std::string const& file) {
+    // Only a module that its file kind is still making, in a hook further up, gives no function.
+    note("  whose function is still being made");
+    auto const known =
+        dispatcher().file_modules.find(dispatcher().unicode_names->insert(upath(file).c_str()));
+    EXPECT_TRUE(known != dispatcher().file_modules.end() &&
+                known->second->get_FunctionHandles().empty())
+        << "The file " << file << " gave no function";
 }
 
 void ReenteringHost::call_a_name() {
@@ -677,10 +683,7 @@ void ReenteringHost::ask_which_from(std::string const& text, bool all) {
         bool const runs = one_in(2);
         note("which " + text + (all ? " all" : "") + " from " + file + (runs ? ", running" : ""));
         context = function(file);
-        if (!context) {
-            note("  whose function is still being made");
-            return;
-        }
+        if (!context) return expect_being_made(file);
         context->get_LoadModule()->load();
         if (runs) start_running(running, *context);
     }

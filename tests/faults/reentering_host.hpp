@@ -98,6 +98,7 @@ private:
     void leave_on_unload(Glm_GANTRO_fn& module);
     void lookup_a_name();
     void call_a_name();
+    void expect_being_made(std::string const& file);
     void clear_modules();
     void delete_a_module();
     void delete_a_private_module();

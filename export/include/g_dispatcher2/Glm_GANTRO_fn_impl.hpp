@@ -80,9 +80,11 @@ public:
     void add_FunctionHandle(Gfh_GANTRO_fn* handle);
     void erase_FunctionHandle(Gfh_GANTRO_fn* handle);
 
-    /// Tell every listener, newest first, and forget them.
+    /// Tell every listener, newest first, and forget them. An unload notice raises the first
+    /// error of a listener once all have heard; a release notice, sent as the module goes, hands
+    /// each to the event manager's exception handler.
     void notifyOfUnload();
-    void notifyOfRelease();
+    void notifyOfRelease() noexcept;
 
     Gdispatcher* get_dispatcher() const { return dispatcher_; }
 
