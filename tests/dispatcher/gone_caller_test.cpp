@@ -216,8 +216,9 @@ TEST_F(GoneCallerTest, WrongCaseFunctionOrCallerThatTheWildcardImportDeletesIsNo
         Gfunction_handle* const answer = lookup("secret", caller, {"double"}, c.strategy);
         EXPECT_TRUE(deleted);
         EXPECT_EQ(answer_of(answer), c.answer);
-        if (Gfh_GANTRO_fn* const callee = answer->as_gantro_fn())
+        if (Gfh_GANTRO_fn* const callee = answer->as_gantro_fn()) {
             EXPECT_FALSE(callee->isCalledFromUserCode());
+        }
     }
     forget_deeds();
 }
