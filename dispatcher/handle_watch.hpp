@@ -10,6 +10,7 @@
 
 #include <boost/core/noncopyable.hpp>
 #include <concepts>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -97,6 +98,23 @@ bool gdForgetIfGone(T*& held, void const* gone) noexcept {
     held = nullptr;
     return true;
 }
+
+/// Sets each of a step's own pointers to null when its object goes; `lost` tells whether any did.
+template <gdWatchable... T>
+class PointersWatch final : public HeldWatch {
+public:
+    explicit PointersWatch(T*&... held) noexcept : held_(held...) {}
+
+    bool lost() const noexcept { return lost_; }
+
+private:
+    void Losing(void const* object) noexcept override {
+        std::apply([&](auto&... held) { ((lost_ |= gdForgetIfGone(held, object)), ...); }, held_);
+    }
+
+    std::tuple<T*&...> held_;
+    bool lost_ = false;
+};
 
 /// Hands each object that goes to `forget`, which says whether the step held it. Made with a
 /// lambda that forgets the step's own pointers; `lost` tells whether any of them went.

@@ -73,11 +73,7 @@ struct NameAndCandidate {
     // A copy, because the list is the caller's.
     std::vector<char const*> const packages = caller->get_star_based_imports();
     if (packages.empty()) return {funcidx, inexact};
-    WatchOver const watch([&](void const* gone) noexcept {
-        bool held = gdForgetIfGone(inexact, gone);
-        held |= gdForgetIfGone(caller, gone);
-        return held;
-    });
+    PointersWatch const watch(inexact, caller);
     int const imported = dispatcher.remap_import_funcidx(funcidx, packages);
     return {caller ? imported : funcidx, inexact};
 }
@@ -87,7 +83,7 @@ struct NameAndCandidate {
 [[gnu::cold, gnu::noinline]] int RemapFollowingCaller(Gdispatcher& dispatcher,
                                                       Gfh_GANTRO_fn*& caller, int funcidx,
                                                       std::vector<char const*> const& imports) {
-    WatchOver const watch([&](void const* gone) noexcept { return gdForgetIfGone(caller, gone); });
+    PointersWatch const watch(caller);
     int const imported = dispatcher.remap_import_funcidx(funcidx, imports);
     return caller ? imported : funcidx;
 }
@@ -155,12 +151,7 @@ void WeighLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& weighed
 bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key,
                           Candidates& found, ErrorRaiser& raiser, Strategy strategy) {
     Gfh_GANTRO_fn* weighed = nullptr;
-    WatchOver const watch([&](void const* gone) noexcept {
-        bool held = gdForgetIfGone(found.exact, gone);
-        held |= gdForgetIfGone(found.inexact, gone);
-        held |= gdForgetIfGone(weighed, gone);
-        return held;
-    });
+    PointersWatch const watch(found.exact, found.inexact, weighed);
     weighed = dispatcher.object_system->FindMethod(funcidx, key, raiser);
     WeighLookupCandidate(dispatcher, weighed, funcidx, found);
     if (!found.exact && strategy != Strategy::ThrowNoPathSearch) {
@@ -185,11 +176,7 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
                                                    Gfh_GANTRO_fn* from_scope, Strategy strategy) {
     Candidates found;
     ErrorRaiser raiser;
-    WatchOver const scope_watch([&](void const* gone) noexcept {
-        bool held = gdForgetIfGone(from_scope, gone);
-        held |= gdForgetIfGone(caller, gone);
-        return held;
-    });
+    PointersWatch const scope_watch(from_scope, caller);
     for (unsigned losses = 0;; ++losses) {
         found = {nullptr, from_scope};
         raiser = nullptr;
@@ -218,11 +205,7 @@ template <class Argument>
 [[gnu::noinline]] KeyAndCandidate KeyKeepingCandidate(Gdispatcher& dispatcher,
                                                       Gfh_GANTRO_fn*& caller, int funcidx, int nin,
                                                       Argument* arguments, Gfh_GANTRO_fn* inexact) {
-    WatchOver const watch([&](void const* gone) noexcept {
-        bool held = gdForgetIfGone(inexact, gone);
-        held |= gdForgetIfGone(caller, gone);
-        return held;
-    });
+    PointersWatch const watch(inexact, caller);
     GArgumentTypeIndexes const key =
         CreateGArgumentTypeIndexes(funcidx, nin, arguments, *dispatcher.object_system, dispatcher);
     return {key, inexact};
@@ -251,7 +234,7 @@ template <class Argument>
     int const* const first = classes.data();
 
     ErrorRaiser raiser;
-    WatchOver const watch([&](void const* gone) noexcept { return gdForgetIfGone(caller, gone); });
+    PointersWatch const watch(caller);
     Gfunction_handle* const function =
         dispatcher.resolver->Resolve(RecordOf(dispatcher, funcidx).unicode_name, caller,
                                      {first, first + classes.size()}, raiser);
@@ -313,11 +296,7 @@ template <class Argument>
     Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments, CaseMismatchStrategy strategy,
     Gfunction_handle* answer, Gfh_GANTRO_fn* callee) {
     Gfh_GANTRO_fn* watched = callee;
-    WatchOver const watch([&](void const* gone) noexcept {
-        bool held = gdForgetIfGone(watched, gone);
-        held |= gdForgetIfGone(caller, gone);
-        return held;
-    });
+    PointersWatch const watch(watched, caller);
     bool const suppressed = execution_stack->SuppressesUsageLogging();
     if (!watched) return lookUpAgain(caller, funcidx, nin, arguments, strategy);
     if (suppressed || LogUsage(*this, caller, callee)) return answer;

@@ -107,8 +107,7 @@ Gfh_GANTRO_fn* Resolver::Resolve(std::u16string const& name, Gfh_GANTRO_fn const
                                  ClassIds const& class_ids, ErrorRaiser& raiser) const {
     // What a hook deleted is searched for again, as a collection starts again after a path change.
     // A caller that a hook deletes is null from then on: the search goes on as without one.
-    WatchOver const caller_watch(
-        [&caller](void const* gone) noexcept { return gdForgetIfGone(caller, gone); });
+    PointersWatch const caller_watch(caller);
     Gfh_GANTRO_fn* function = nullptr;
     for (unsigned losses = 0;; ++losses) {
         bool const last = losses == kMaxRestartsAfterLoss;

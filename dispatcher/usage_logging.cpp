@@ -23,11 +23,7 @@ velmar::core::log::Logger const ruvo_logger("ruvo");
 /// Answers false when the host's usage service deleted the function, which is not read again then.
 /// The caller is null once the service deleted it.
 [[gnu::cold, gnu::noinline]] bool Record(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn* callee) {
-    WatchOver const watch([&](void const* gone) noexcept {
-        bool held = gdForgetIfGone(callee, gone);
-        held |= gdForgetIfGone(caller, gone);
-        return held;
-    });
+    PointersWatch const watch(callee, caller);
     ruvo::logFunctionUsage(callee->getRUVOFullName(nullptr));
     if (!callee) return false;
     callee->setRUVOProcessed(true);

@@ -68,8 +68,7 @@ char16_t const* gdWhichInfo::find() {
     if (!name_ || !*name_) return nullptr;
     // Any host code that the query runs may delete the context: it then answers as without one,
     // and a pass that the context saw part of starts again.
-    WatchOver const context_watch(
-        [this](void const* gone) noexcept { return gdForgetIfGone(context_, gone); });
+    PointersWatch const context_watch(context_);
     if (!set_hPartial() || !set_iFuncidx() || !set_pfhgf_context()) return nullptr;
     gdCollectOnSteadyPath(this, *dispatcher_->get_pathctx(), functions_, paths_, [this] {
         // A pass without a context cannot lose it, so this ends.
