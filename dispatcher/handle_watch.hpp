@@ -46,7 +46,6 @@ protected:
 private:
     static void Tell(void const* object) noexcept;
 
-    // Made around a hook on the hit path of a lookup, hence reached without a call.
     static __thread HeldWatch* innermost_ __attribute__((tls_model("initial-exec")));
 
     HeldWatch* outer_;
@@ -67,27 +66,26 @@ private:
     bool lost_ = false;
 };
 
-/// Follows one handle across a hook for fewer instructions than a `LifeWatch`, in a slot of its
-/// thread's own, for the hit path of a lookup. Only one watch holds the slot at a time: one made
-/// while it is taken, inside a hook, holds nothing, and its caller watches with a `LifeWatch`.
-class BVG_EXPORT SlotWatch : boost::noncopyable {
+/// Follows the caller of a lookup, and the one handle that the lookup holds across a hook, for
+/// fewer instructions than a `PointersWatch`, since every lookup makes one. Each is null once its
+/// object went. Lookups nest as the hooks that make them, in a chain of their own.
+class LookupWatch : boost::noncopyable {
 public:
-    explicit SlotWatch(Gfh_GANTRO_fn const* function) noexcept : held_(slot_ == nullptr) {
-        if (held_) slot_ = function;
+    explicit LookupWatch(Gfh_GANTRO_fn* followed) noexcept : caller(followed), outer_(innermost_) {
+        innermost_ = this;
     }
-    ~SlotWatch() {
-        if (held_) slot_ = nullptr;
-    }
+    ~LookupWatch() { innermost_ = outer_; }
 
-    bool held() const noexcept { return held_; }
-    /// Whether the handle that it holds went.
-    bool lost(Gfh_GANTRO_fn const* function) const noexcept { return slot_ != function; }
+    Gfh_GANTRO_fn* caller;
+    Gfh_GANTRO_fn* held = nullptr;
 
 private:
     friend class HeldWatch;
 
-    static __thread void const* slot_ __attribute__((tls_model("initial-exec")));
-    bool held_;
+    // Made by every lookup, hence reached without a call.
+    static __thread LookupWatch* innermost_ __attribute__((tls_model("initial-exec")));
+
+    LookupWatch* outer_;
 };
 
 /// Sets the held pointer to null when its object goes, and answers whether it did. What goes is

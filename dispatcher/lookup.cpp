@@ -48,16 +48,6 @@ struct Candidates {
     Gfh_GANTRO_fn* inexact = nullptr;  // the first
 };
 
-void RecordLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* candidate, int funcidx,
-                           Candidates& found) {
-    if (!candidate) return;
-    if (dispatcher.GetBestCaseMatch(candidate, funcidx) == candidate) {
-        found.exact = candidate;
-    } else if (!found.inexact) {
-        found.inexact = candidate;
-    }
-}
-
 /// The name as the caller's wildcard imports rewrite it, and the caller's wrong-case function
 /// unless the class system that is asked deletes it.
 struct NameAndCandidate {
@@ -67,13 +57,13 @@ struct NameAndCandidate {
 
 /// The class system may delete the caller too, which is then null and rewrites nothing.
 [[gnu::cold, gnu::noinline]] NameAndCandidate RemapKeepingCandidate(Gdispatcher& dispatcher,
-                                                                    Gfh_GANTRO_fn*& caller,
+                                                                    Gfh_GANTRO_fn* const& caller,
                                                                     int funcidx,
                                                                     Gfh_GANTRO_fn* inexact) {
     // A copy, because the list is the caller's.
     std::vector<char const*> const packages = caller->get_star_based_imports();
     if (packages.empty()) return {funcidx, inexact};
-    PointersWatch const watch(inexact, caller);
+    PointersWatch const watch(inexact);
     int const imported = dispatcher.remap_import_funcidx(funcidx, packages);
     return {caller ? imported : funcidx, inexact};
 }
@@ -81,18 +71,33 @@ struct NameAndCandidate {
 /// The name as the list of the caller's imports rewrites it. The class system that is asked may
 /// delete the caller, which is then null and rewrites nothing.
 [[gnu::cold, gnu::noinline]] int RemapFollowingCaller(Gdispatcher& dispatcher,
-                                                      Gfh_GANTRO_fn*& caller, int funcidx,
+                                                      Gfh_GANTRO_fn* const& caller, int funcidx,
                                                       std::vector<char const*> const& imports) {
-    PointersWatch const watch(caller);
     int const imported = dispatcher.remap_import_funcidx(funcidx, imports);
     return caller ? imported : funcidx;
 }
 
+/// Records the candidate that `weighed` holds unless a hook deletes it while its letter case is
+/// weighed; the watch of the search then sets `weighed` to null.
+void WeighLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& weighed, int funcidx,
+                          Candidates& found) {
+    Gfh_GANTRO_fn* const candidate = weighed;
+    if (!candidate) return;
+    bool const exact = dispatcher.GetBestCaseMatch(candidate, funcidx) == candidate;
+    if (!weighed) return;
+    if (exact) {
+        found.exact = candidate;
+    } else if (!found.inexact) {
+        found.inexact = candidate;
+    }
+}
+
 /// Records the caller's local or private function, and answers the name as its imports rewrite it.
-/// The class system asked of an import may delete the caller, which is then null: the lookup goes
-/// on as without its scope.
-int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn*& caller, int funcidx,
-                       Candidates& found) {
+/// `held` is the lookup's own pointer for that function while its letter case is weighed. The
+/// private table's fill, the load of the caller's module and the class system asked of an import
+/// may delete the caller, which is then null: the lookup goes on as without its scope.
+int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& caller, Gfh_GANTRO_fn*& held,
+                       int funcidx, Candidates& found) {
     auto const& imports = caller->get_imports(!caller->is_lookup_scope());
     int imported = funcidx;
     if (!imports.empty()) [[unlikely]] {
@@ -100,9 +105,12 @@ int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn*& caller, int func
         if (!caller) return funcidx;
     }
     if (!RecordOf(dispatcher, imported).is_dotted) {
-        RecordLookupCandidate(dispatcher, caller->get_hidden(imported), imported, found);
+        if (Gfh_GANTRO_fn* const own = caller->get_hidden(imported)) {
+            held = own;
+            WeighLookupCandidate(dispatcher, held, imported, found);
+        }
     }
-    if (found.exact || imported != funcidx) return imported;
+    if (found.exact || imported != funcidx || !caller) return imported;
     if (found.inexact) {
         auto const [remapped, inexact] =
             RemapKeepingCandidate(dispatcher, caller, funcidx, found.inexact);
@@ -131,21 +139,6 @@ Gfunction_handle* AnswerCaseMismatch(Gdispatcher& dispatcher, int funcidx, int n
     return error;
 }
 
-/// Records the candidate that `weighed` holds unless a hook deletes it while its letter case is
-/// weighed; the watch of the search then sets `weighed` to null.
-void WeighLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& weighed, int funcidx,
-                          Candidates& found) {
-    Gfh_GANTRO_fn* const candidate = weighed;
-    if (!candidate) return;
-    bool const exact = dispatcher.GetBestCaseMatch(candidate, funcidx) == candidate;
-    if (!weighed) return;
-    if (exact) {
-        found.exact = candidate;
-    } else if (!found.inexact) {
-        found.inexact = candidate;
-    }
-}
-
 /// Class methods, then the search path. Answers false when a hook deleted a handle that the search
 /// held, which is then null in `found`: what it had found, or what it was weighing.
 bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key,
@@ -170,13 +163,12 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
 
 /// What follows a miss in the dispatch cache. What a hook deleted is searched for again; after
 /// `kMaxRestartsAfterLoss` searches that lost what they held, the next answers with what lives.
-/// The search does not need the caller, which is only followed: it is null once it went.
-[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, Gfh_GANTRO_fn*& caller,
-                                                   int funcidx, int nin, GArgumentTypeIndexes key,
+[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
+                                                   GArgumentTypeIndexes key,
                                                    Gfh_GANTRO_fn* from_scope, Strategy strategy) {
     Candidates found;
     ErrorRaiser raiser;
-    PointersWatch const scope_watch(from_scope, caller);
+    PointersWatch const scope_watch(from_scope);
     for (unsigned losses = 0;; ++losses) {
         found = {nullptr, from_scope};
         raiser = nullptr;
@@ -200,18 +192,16 @@ struct KeyAndCandidate {
     Gfh_GANTRO_fn* inexact;
 };
 
-/// The class system that weighs the arguments may delete the caller too, which is then null.
 template <class Argument>
-[[gnu::noinline]] KeyAndCandidate KeyKeepingCandidate(Gdispatcher& dispatcher,
-                                                      Gfh_GANTRO_fn*& caller, int funcidx, int nin,
+[[gnu::noinline]] KeyAndCandidate KeyKeepingCandidate(Gdispatcher& dispatcher, int funcidx, int nin,
                                                       Argument* arguments, Gfh_GANTRO_fn* inexact) {
-    PointersWatch const watch(inexact, caller);
+    PointersWatch const watch(inexact);
     GArgumentTypeIndexes const key =
         CreateGArgumentTypeIndexes(funcidx, nin, arguments, *dispatcher.object_system, dispatcher);
     return {key, inexact};
 }
 
-/// False when the host's usage service deleted the function; the caller is null once it went.
+/// False when the host's usage service deleted the function.
 bool LogUsage(Gdispatcher const& dispatcher, Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn* callee) {
     bool const from_scope =
         caller == dispatcher.base_function || caller == dispatcher.empty_context_function;
@@ -221,7 +211,6 @@ bool LogUsage(Gdispatcher const& dispatcher, Gfh_GANTRO_fn*& caller, Gfh_GANTRO_
 int ClassIndexOf(int class_id) { return class_id; }
 int ClassIndexOf(gxArray_tag const* array) { return gxGetClassIndex(array); }
 
-/// The caller is null once a hook of the resolver deleted it.
 template <class Argument>
 [[gnu::noinline]] Gfunction_handle* AskResolver(Gdispatcher const& dispatcher,
                                                 Gfh_GANTRO_fn*& caller, int funcidx, int nin,
@@ -234,7 +223,6 @@ template <class Argument>
     int const* const first = classes.data();
 
     ErrorRaiser raiser;
-    PointersWatch const watch(caller);
     Gfunction_handle* const function =
         dispatcher.resolver->Resolve(RecordOf(dispatcher, funcidx).unicode_name, caller,
                                      {first, first + classes.size()}, raiser);
@@ -244,14 +232,15 @@ template <class Argument>
 }  // namespace
 
 template <class Argument>
-Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn*& caller, int funcidx, int nin,
-                                        Argument* arguments, CaseMismatchStrategy strategy) {
+Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn*& held, int funcidx,
+                                        int nin, Argument* arguments,
+                                        CaseMismatchStrategy strategy) {
     Candidates found;
-    if (caller) funcidx = SearchCallersScope(*this, caller, funcidx, found);
+    if (caller) funcidx = SearchCallersScope(*this, caller, held, funcidx, found);
     if (found.exact) return found.exact;
 
     auto const [key, inexact] =
-        found.inexact ? KeyKeepingCandidate(*this, caller, funcidx, nin, arguments, found.inexact)
+        found.inexact ? KeyKeepingCandidate(*this, funcidx, nin, arguments, found.inexact)
                       : KeyAndCandidate{CreateGArgumentTypeIndexes(funcidx, nin, arguments,
                                                                    *object_system, *this),
                                         nullptr};
@@ -261,55 +250,40 @@ Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn*& caller, int funcidx, int
     } else if (Gfh_GANTRO_fn* cached = record.CachedHandle(key)) [[likely]] {
         return cached;
     }
-    return SearchAndCache(*this, caller, funcidx, nin, key, inexact, strategy);
+    return SearchAndCache(*this, funcidx, nin, key, inexact, strategy);
 }
 
 template <class Argument>
 Gfunction_handle* Gdispatcher::lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int funcidx, int nin,
                                                      Argument* arguments,
                                                      CaseMismatchStrategy strategy) {
-    Gfunction_handle* const answer = Brennvik::GantroComponents::ComponentFeature::IsOn()
-                                         ? AskResolver(*this, caller, funcidx, nin, arguments)
-                                         : lookup_T(caller, funcidx, nin, arguments, strategy);
+    // Any hook may delete the caller, which is then null: the lookup goes on as without it. The
+    // handle held across a hook is the caller's own function as it is weighed, then the answer.
+    LookupWatch watch(caller);
+    Gfunction_handle* const answer =
+        Brennvik::GantroComponents::ComponentFeature::IsOn()
+            ? AskResolver(*this, watch.caller, funcidx, nin, arguments)
+            : lookup_T(watch.caller, watch.held, funcidx, nin, arguments, strategy);
     if (!execution_stack) return answer;
 
-    Gfh_GANTRO_fn* const callee = answer->as_gantro_fn();
-    if (!callee || callee->isRUVOProcessed()) return answer;
+    watch.held = answer->as_gantro_fn();
+    if (!watch.held || watch.held->isRUVOProcessed()) return answer;
     // The host's stack or usage service may delete the function; then the name is looked up again.
-    {
-        SlotWatch const watch(callee);
-        if (!watch.held()) [[unlikely]]
-            return logUsageWatched(caller, funcidx, nin, arguments, strategy, answer, callee);
-        bool const suppressed = execution_stack->SuppressesUsageLogging();
-        if (watch.lost(callee)) [[unlikely]]
-            return lookUpAgain(caller, funcidx, nin, arguments, strategy);
-        if (suppressed) return answer;
-    }
-    if (LogUsage(*this, caller, callee)) [[likely]]
-        return answer;
-    return lookUpAgain(caller, funcidx, nin, arguments, strategy);
-}
-
-// The same, inside a hook of another lookup's usage logging, where the caller is followed too.
-template <class Argument>
-[[gnu::cold, gnu::noinline]] Gfunction_handle* Gdispatcher::logUsageWatched(
-    Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments, CaseMismatchStrategy strategy,
-    Gfunction_handle* answer, Gfh_GANTRO_fn* callee) {
-    Gfh_GANTRO_fn* watched = callee;
-    PointersWatch const watch(watched, caller);
     bool const suppressed = execution_stack->SuppressesUsageLogging();
-    if (!watched) return lookUpAgain(caller, funcidx, nin, arguments, strategy);
-    if (suppressed || LogUsage(*this, caller, callee)) return answer;
-    return lookUpAgain(caller, funcidx, nin, arguments, strategy);
+    if (!watch.held) [[unlikely]]
+        return lookUpAgain(watch.caller, watch.held, funcidx, nin, arguments, strategy);
+    if (suppressed || LogUsage(*this, watch.caller, watch.held)) [[likely]]
+        return answer;
+    return lookUpAgain(watch.caller, watch.held, funcidx, nin, arguments, strategy);
 }
 
 template <class Argument>
 [[gnu::cold, gnu::noinline]] Gfunction_handle* Gdispatcher::lookUpAgain(
-    Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments,
+    Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn*& held, int funcidx, int nin, Argument* arguments,
     CaseMismatchStrategy strategy) {
     return Brennvik::GantroComponents::ComponentFeature::IsOn()
                ? AskResolver(*this, caller, funcidx, nin, arguments)
-               : lookup_T(caller, funcidx, nin, arguments, strategy);
+               : lookup_T(caller, held, funcidx, nin, arguments, strategy);
 }
 
 // Each begins a cache line, so that the speed of the hit path does not depend on the size of the

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/components/components.hpp"
+#include "tests/support/fake_module.hpp"
 #include "tests/support/scripted_host.hpp"
 
 namespace {
@@ -221,6 +222,97 @@ TEST_F(GoneCallerTest, WrongCaseFunctionOrCallerThatTheWildcardImportDeletesIsNo
         }
     }
     forget_deeds();
+}
+
+/// A host's own usage question of its execution stack.
+struct AskingStack : IQueryableExecutionStack {
+    std::unique_ptr<IExecutionStackIterator> CreateIterator(Mode, int) const override {
+        return nullptr;
+    }
+    bool SuppressesUsageLogging() const override {
+        if (asked) asked();
+        return false;
+    }
+    std::function<void()> asked;
+};
+
+/// What a file kind of the caller's private folder does as it makes a module.
+std::function<void()> making_private_file;
+
+TEST_F(GoneCallerTest, AHitAnswersAsWithoutTheCallerThatAHookDeleted) {
+    enum class Hook { PrivateTableFill, DominantType, UsageQuestion };
+    dispatcher().set_Constructor(intern(u".x"), 1, nullptr,
+                                 [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
+                                     if (making_private_file) making_private_file();
+                                     return new test::FakeFileModule(*dispatcher, path);
+                                 });
+    auto const hosts_stack = dispatcher().execution_stack;
+    auto const stack = std::make_shared<AskingStack>();
+    dispatcher().execution_stack = stack;
+    for (Hook const hook : {Hook::PrivateTableFill, Hook::DominantType, Hook::UsageQuestion}) {
+        SCOPED_TRACE(static_cast<int>(hook));
+        caller = function("app/caller.g");
+        caller->get_LoadModule()->load();
+        // The product's function is cached, and user code has not called it yet.
+        Gfh_GANTRO_fn* const shipped = lookup("shipped", caller, {"double"})->as_gantro_fn();
+        shipped->setRUVOProcessed(false);
+        shipped->setCalledFromUserCode(false);
+        int const misses = classes->method_searches;
+        if (hook == Hook::PrivateTableFill) {
+            // The table of the caller's private folder is filled again at the next lookup.
+            write("app/private/made.x");
+            refresh();
+        }
+        bool deleted = false;
+        auto const deed = [&](Hook asked) {
+            if (asked == hook && !std::exchange(deleted, true)) delete caller->get_LoadModule();
+        };
+        making_private_file = [&] { deed(Hook::PrivateTableFill); };
+        classes->on_dominant_type = [&] { deed(Hook::DominantType); };
+        stack->asked = [&] { deed(Hook::UsageQuestion); };
+
+        usage.clear();
+        Gfunction_handle* const answer = lookup("shipped", caller, {"double"});
+        making_private_file = nullptr;
+        classes->on_dominant_type = nullptr;
+        stack->asked = nullptr;
+        EXPECT_TRUE(deleted);
+        EXPECT_EQ(classes->method_searches, misses);
+        EXPECT_EQ(answer, shipped);
+        EXPECT_FALSE(shipped->isCalledFromUserCode());
+        EXPECT_TRUE(usage.empty());
+    }
+    dispatcher().execution_stack = hosts_stack;
+}
+
+/// A host's caller whose own function of a name is a package function, whose file is made as the
+/// lookup weighs its letter case.
+struct RedirectingCaller : test::FakeFunction {
+    RedirectingCaller(Gdispatcher& dispatcher, int funcidx, test::FakeRedirect* own)
+        : FakeFunction(new test::FakeModule(dispatcher), funcidx), own(own) {}
+    Gfh_GANTRO_fn* get_hidden(int funcidx) const override {
+        return own && funcidx == own->get_funcidx() ? own : nullptr;
+    }
+    test::FakeRedirect* own;
+};
+
+TEST_F(GoneCallerTest, OwnFunctionThatGoesAsItsLetterCaseIsWeighedIsNotAnswered) {
+    dispatcher().set_Constructor(intern(u".x"), 1, nullptr,
+                                 [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
+                                     if (making_private_file) making_private_file();
+                                     return new test::FakeFileModule(*dispatcher, path);
+                                 });
+    write("elsewhere/+p/f.x");
+    write("path/f.g");
+    refresh();
+    auto* const redirect = new test::FakeRedirect(dispatcher(), index("f"));
+    redirect->method.full_path = upath("elsewhere/+p/f.x");
+    auto* const own_caller = new RedirectingCaller(dispatcher(), index("caller"), redirect);
+    making_private_file = [&] { delete std::exchange(own_caller->own, nullptr)->get_LoadModule(); };
+
+    EXPECT_EQ(file_of(lookup("f", own_caller)), "path/f.g");
+    making_private_file = nullptr;
+    EXPECT_EQ(own_caller->own, nullptr);
 }
 
 }  // namespace

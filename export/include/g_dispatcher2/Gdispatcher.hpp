@@ -419,19 +419,14 @@ private:
     template <class Argument>
     Gfunction_handle* lookupWithRUVOLogging(Gfh_GANTRO_fn* caller, int funcidx, int nin,
                                             Argument* arguments, CaseMismatchStrategy strategy);
-    /// The own road. The caller is null once a hook of a miss deleted it.
+    /// The own road. `caller` and `held` are the pointers that the lookup's watch follows.
     template <class Argument>
-    Gfunction_handle* lookup_T(Gfh_GANTRO_fn*& caller, int funcidx, int nin, Argument* arguments,
-                               CaseMismatchStrategy strategy);
-    /// Usage logging of what a lookup answered, inside a hook of another's.
-    template <class Argument>
-    Gfunction_handle* logUsageWatched(Gfh_GANTRO_fn* caller, int funcidx, int nin,
-                                      Argument* arguments, CaseMismatchStrategy strategy,
-                                      Gfunction_handle* answer, Gfh_GANTRO_fn* callee);
+    Gfunction_handle* lookup_T(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn*& held, int funcidx, int nin,
+                               Argument* arguments, CaseMismatchStrategy strategy);
     /// The road of a lookup once more, when usage logging deleted what it answered.
     template <class Argument>
-    Gfunction_handle* lookUpAgain(Gfh_GANTRO_fn* caller, int funcidx, int nin, Argument* arguments,
-                                  CaseMismatchStrategy strategy);
+    Gfunction_handle* lookUpAgain(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn*& held, int funcidx,
+                                  int nin, Argument* arguments, CaseMismatchStrategy strategy);
 
     /// Every function index under the case-blind hash of its name, for the alias search.
     std::pmr::unordered_multimap<std::size_t, int> funcidxs_by_folded_name_{&name_nodes};
