@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "dispatcher/codecs.hpp"
+#include "dispatcher/handle_watch.hpp"
 #include "dispatcher/names.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/path_names.hpp"
@@ -24,6 +25,17 @@ bool HasRegisteredExtension(Gdispatcher const& dispatcher, char16_t const* path)
 bool IsClassPart(std::string_view name) {
     std::size_t const dot = name.rfind('.');
     return dot != std::string_view::npos && name.starts_with(name.substr(dot + 1));
+}
+
+/// Loads the module of `function` unless it is loaded. False when a hook of the load (the module's
+/// post-load step, say) deleted the module, and with it the function, which is not read again.
+bool LoadedAndStays(Gfh_file const& function) {
+    Glm_GANTRO_fn* const module = function.get_LoadModule();
+    if (module->is_loaded()) [[likely]]
+        return true;
+    LifeWatch const watch(&function);
+    module->load();
+    return !watch.lost();
 }
 
 PathEntryPtr EntryOnCurrentPath(Gfh_file const& function) {
@@ -85,8 +97,7 @@ Gfh_GANTRO_fn* Gfh_file::get_hidden(int funcidx) const {
 }
 
 Gfh_GANTRO_fn* Gfh_file::get_hidden_file(int funcidx) const {
-    get_LoadModule()->load();
-    return get_private(funcidx);
+    return LoadedAndStays(*this) ? get_private(funcidx) : nullptr;
 }
 
 Gfh_GANTRO_fn* Gfh_file::get_private(int funcidx) const {
@@ -103,8 +114,7 @@ void Gfh_file::get_hiddens(int funcidx, std::vector<Gfh_GANTRO_fn*>& handles,
 
 void Gfh_file::get_hiddens_file(int funcidx, std::vector<Gfh_GANTRO_fn*>& handles,
                                 std::vector<char16_t const*>& paths) const {
-    get_LoadModule()->load();
-    get_privates(funcidx, handles, paths);
+    if (LoadedAndStays(*this)) get_privates(funcidx, handles, paths);
 }
 
 void Gfh_file::get_privates(int funcidx, std::vector<Gfh_GANTRO_fn*>& handles,

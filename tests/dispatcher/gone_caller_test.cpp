@@ -236,14 +236,14 @@ struct AskingStack : IQueryableExecutionStack {
     std::function<void()> asked;
 };
 
-/// What a file kind of the caller's private folder does as it makes a module.
-std::function<void()> making_private_file;
+/// What the test's file kind does before it makes a module.
+std::function<void()> making_file;
 
 TEST_F(GoneCallerTest, AHitAnswersAsWithoutTheCallerThatAHookDeleted) {
     enum class Hook { PrivateTableFill, DominantType, UsageQuestion };
     dispatcher().set_Constructor(intern(u".x"), 1, nullptr,
                                  [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
-                                     if (making_private_file) making_private_file();
+                                     if (making_file) making_file();
                                      return new test::FakeFileModule(*dispatcher, path);
                                  });
     auto const hosts_stack = dispatcher().execution_stack;
@@ -267,13 +267,13 @@ TEST_F(GoneCallerTest, AHitAnswersAsWithoutTheCallerThatAHookDeleted) {
         auto const deed = [&](Hook asked) {
             if (asked == hook && !std::exchange(deleted, true)) delete caller->get_LoadModule();
         };
-        making_private_file = [&] { deed(Hook::PrivateTableFill); };
+        making_file = [&] { deed(Hook::PrivateTableFill); };
         classes->on_dominant_type = [&] { deed(Hook::DominantType); };
         stack->asked = [&] { deed(Hook::UsageQuestion); };
 
         usage.clear();
         Gfunction_handle* const answer = lookup("shipped", caller, {"double"});
-        making_private_file = nullptr;
+        making_file = nullptr;
         classes->on_dominant_type = nullptr;
         stack->asked = nullptr;
         EXPECT_TRUE(deleted);
@@ -299,7 +299,7 @@ struct RedirectingCaller : test::FakeFunction {
 TEST_F(GoneCallerTest, OwnFunctionThatGoesAsItsLetterCaseIsWeighedIsNotAnswered) {
     dispatcher().set_Constructor(intern(u".x"), 1, nullptr,
                                  [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
-                                     if (making_private_file) making_private_file();
+                                     if (making_file) making_file();
                                      return new test::FakeFileModule(*dispatcher, path);
                                  });
     write("elsewhere/+p/f.x");
@@ -308,11 +308,34 @@ TEST_F(GoneCallerTest, OwnFunctionThatGoesAsItsLetterCaseIsWeighedIsNotAnswered)
     auto* const redirect = new test::FakeRedirect(dispatcher(), index("f"));
     redirect->method.full_path = upath("elsewhere/+p/f.x");
     auto* const own_caller = new RedirectingCaller(dispatcher(), index("caller"), redirect);
-    making_private_file = [&] { delete std::exchange(own_caller->own, nullptr)->get_LoadModule(); };
+    making_file = [&] { delete std::exchange(own_caller->own, nullptr)->get_LoadModule(); };
 
     EXPECT_EQ(file_of(lookup("f", own_caller)), "path/f.g");
-    making_private_file = nullptr;
-    EXPECT_EQ(own_caller->own, nullptr);
+    making_file = nullptr;
+    EXPECT_EQ(own_caller->own, nullptr);  // the kind was asked
+}
+
+/// A file's module that deletes itself, with its functions, once it is loaded.
+struct ModuleGoneOnceLoaded : test::FakeFileModule {
+    using FakeFileModule::FakeFileModule;
+    void load_file() override { request_post_load(); }
+    void PostLoadFcn() override { delete this; }
+};
+
+TEST_F(GoneCallerTest, CallerWhoseScopeLoadsItsModuleThatThenGoesIsNotReadAgain) {
+    for (bool const all : {false, true}) {
+        SCOPED_TRACE(all);
+        Gfh_GANTRO_fn* const gone =
+            (new ModuleGoneOnceLoaded(dispatcher(), upath("app/gone.g")))->main;
+        if (all) {
+            std::vector<Gfh_GANTRO_fn*> handles;
+            std::vector<char16_t const*> paths;
+            gone->get_hiddens(index("Secret"), handles, paths);
+            EXPECT_TRUE(handles.empty());
+        } else {
+            EXPECT_THAT(file_of(lookup("shipped", gone)), EndsWith("toolbox/lang/shipped.g"));
+        }
+    }
 }
 
 }  // namespace
