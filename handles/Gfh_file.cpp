@@ -27,15 +27,18 @@ bool IsClassPart(std::string_view name) {
     return dot != std::string_view::npos && name.starts_with(name.substr(dot + 1));
 }
 
-/// Loads the module of `function` unless it is loaded. False when a hook of the load (the module's
-/// post-load step, say) deleted the module, and with it the function, which is not read again.
+/// Loads the module of `function`. False when a hook of the load (the module's post-load step,
+/// say) deleted the module, and with it the function, which is not read again.
+[[gnu::cold, gnu::noinline]] bool LoadStays(Gfh_file const& function, Glm_GANTRO_fn& module) {
+    LifeWatch const watch(&function);
+    module.load();
+    return !watch.lost();
+}
+
+/// Loads the module of `function` unless it is loaded, and answers whether the function stays.
 bool LoadedAndStays(Gfh_file const& function) {
     Glm_GANTRO_fn* const module = function.get_LoadModule();
-    if (module->is_loaded()) [[likely]]
-        return true;
-    LifeWatch const watch(&function);
-    module->load();
-    return !watch.lost();
+    return module->is_loaded() || LoadStays(function, *module);
 }
 
 PathEntryPtr EntryOnCurrentPath(Gfh_file const& function) {
@@ -96,7 +99,9 @@ Gfh_GANTRO_fn* Gfh_file::get_hidden(int funcidx) const {
     return get_LoadModule()->is_loading() ? get_private(funcidx) : get_hidden_file(funcidx);
 }
 
-Gfh_GANTRO_fn* Gfh_file::get_hidden_file(int funcidx) const {
+// Out of line: inlined, it would have every scope search first ask whether the handle is a plain
+// file handle.
+[[gnu::noinline]] Gfh_GANTRO_fn* Gfh_file::get_hidden_file(int funcidx) const {
     return LoadedAndStays(*this) ? get_private(funcidx) : nullptr;
 }
 
