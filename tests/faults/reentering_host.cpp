@@ -445,13 +445,28 @@ void ReenteringHost::lookup_a_name() {
         lookup(name, nullptr, classes, strategy);
         return;
     }
-    // A caller is running, which keeps its module.
+    if (one_in(4)) return look_up_for_idle_caller(name, caller, classes, strategy);
     Gfh_GANTRO_fn* const running = function(caller);
     if (!running) return expect_being_made(caller);
+    // A caller that runs keeps its module.
     running->get_LoadModule()->load();
     std::optional<gdFunctionCallProtectedDispatcher> frame;
     start_running(frame, *running);
     lookup(name, running, classes, strategy);
+}
+
+void ReenteringHost::look_up_for_idle_caller(std::string const& name, std::string const& caller,
+                                             std::vector<std::string> const& classes,
+                                             Gdispatcher::CaseMismatchStrategy strategy) {
+    // On behalf of a function that does not run, whose module the lookup may load and a hook may
+    // delete. The class system is asked first, as its hooks may delete that module too.
+    note("  for a caller that does not run");
+    std::vector<int> class_ids;
+    for (std::string const& class_name : classes) class_ids.push_back(class_index(class_name));
+    Gfh_GANTRO_fn* const idle = function(caller);
+    if (!idle) return expect_being_made(caller);
+    dispatcher().lookup(idle, index(name), static_cast<int>(class_ids.size()), class_ids.data(),
+                        strategy);
 }
 
 void ReenteringHost::expect_being_made(std::string const& file) {

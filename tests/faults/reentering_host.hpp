@@ -20,11 +20,12 @@ class FakeModule;
 
 /// Each hook call draws one deed: nothing, a failure as the failing host's, clearing or deleting
 /// modules (among them ones that delete themselves when they unload, and the idle modules of the
-/// private folder of a function that runs), destroying or adding handles, looking names up, asking
-/// which file a name means, changing or refreshing the path, asking for every function to be
-/// rebound, or switching to another active context and back. A deed may reach further hooks; below
-/// `kMaxDepth` these draw deeds of their own, and deeper ones do nothing. At any depth the host's
-/// frame stack may refuse a call, now and then after clearing the modules in use.
+/// private folder of a function that runs), destroying or adding handles, looking names up (now and
+/// then for a caller that does not run), asking which file a name means, changing or refreshing the
+/// path, asking for every function to be rebound, or switching to another active context and back.
+/// A deed may reach further hooks; below `kMaxDepth` these draw deeds of their own, and deeper ones
+/// do nothing. At any depth the host's frame stack may refuse a call, now and then after clearing
+/// the modules in use.
 ///
 /// Some rounds the host also has ways of its own, with objects that the library never holds: its
 /// file kind declines one file, making and deleting a module of its own each time it is asked for
@@ -98,6 +99,9 @@ private:
     void leave_on_unload(Glm_GANTRO_fn& module);
     void lookup_a_name();
     void call_a_name();
+    void look_up_for_idle_caller(std::string const& name, std::string const& caller,
+                                 std::vector<std::string> const& classes,
+                                 Gdispatcher::CaseMismatchStrategy strategy);
     void expect_being_made(std::string const& file);
     void clear_modules();
     void delete_a_module();
