@@ -13,6 +13,9 @@ namespace {
 using testing::Contains;
 using testing::EndsWith;
 
+/// What the kind of ".x" files does before it makes a module.
+std::function<void()> making_file;
+
 /// `app/caller.g` imports the package `pkg`, which has a `g`, and has a private `Secret`;
 /// `app/importer.g` imports `pkg.g` by its name. `shipped` is a function of the product's own,
 /// which user code gets a usage record for.
@@ -39,6 +42,16 @@ struct GoneCallerTest : test::ScriptedWorldTest {
         classes->on_recognize = nullptr;
         classes->on_dominant_type = nullptr;
         ruvo::setSink([](auto const&, auto const&) {});
+    }
+
+    /// Gives ".x" files a kind that runs `making_file` before it makes each module.
+    void add_kind_of_x_files() {
+        dispatcher().set_Constructor(
+            intern(u".x"), 1, nullptr,
+            [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
+                if (making_file) making_file();
+                return new test::FakeFileModule(*dispatcher, path);
+            });
     }
 
     /// The file of what the lookup answered, and for an error handle the error that it raises.
@@ -144,20 +157,10 @@ TEST_F(GoneCallerTest, LookupAnswersAsWithoutTheCallerOnceAHookDeletedIt) {
 }
 
 TEST_F(GoneCallerTest, NestedUsageLoggingGoesOnWithoutTheCallerThatItsStackDeleted) {
-    struct Stack : IQueryableExecutionStack {
-        std::unique_ptr<IExecutionStackIterator> CreateIterator(Mode, int) const override {
-            return nullptr;
-        }
-        bool SuppressesUsageLogging() const override {
-            asked();
-            return false;
-        }
-        std::function<void()> asked;
-    };
     write("path/outer.g");
     refresh();
     auto const hosts_stack = dispatcher().execution_stack;
-    auto const stack = std::make_shared<Stack>();
+    auto const stack = std::make_shared<test::AskingStack>();
     dispatcher().execution_stack = stack;
     // The outer lookup's stack looks the product's function up for the caller, and the stack of
     // that lookup deletes the caller.
@@ -224,30 +227,11 @@ TEST_F(GoneCallerTest, WrongCaseFunctionOrCallerThatTheWildcardImportDeletesIsNo
     forget_deeds();
 }
 
-/// A host's own usage question of its execution stack.
-struct AskingStack : IQueryableExecutionStack {
-    std::unique_ptr<IExecutionStackIterator> CreateIterator(Mode, int) const override {
-        return nullptr;
-    }
-    bool SuppressesUsageLogging() const override {
-        if (asked) asked();
-        return false;
-    }
-    std::function<void()> asked;
-};
-
-/// What the test's file kind does before it makes a module.
-std::function<void()> making_file;
-
 TEST_F(GoneCallerTest, AHitAnswersAsWithoutTheCallerThatAHookDeleted) {
     enum class Hook { PrivateTableFill, DominantType, UsageQuestion };
-    dispatcher().set_Constructor(intern(u".x"), 1, nullptr,
-                                 [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
-                                     if (making_file) making_file();
-                                     return new test::FakeFileModule(*dispatcher, path);
-                                 });
+    add_kind_of_x_files();
     auto const hosts_stack = dispatcher().execution_stack;
-    auto const stack = std::make_shared<AskingStack>();
+    auto const stack = std::make_shared<test::AskingStack>();
     dispatcher().execution_stack = stack;
     for (Hook const hook : {Hook::PrivateTableFill, Hook::DominantType, Hook::UsageQuestion}) {
         SCOPED_TRACE(static_cast<int>(hook));
@@ -297,11 +281,7 @@ struct RedirectingCaller : test::FakeFunction {
 };
 
 TEST_F(GoneCallerTest, OwnFunctionThatGoesAsItsLetterCaseIsWeighedIsNotAnswered) {
-    dispatcher().set_Constructor(intern(u".x"), 1, nullptr,
-                                 [](Gdispatcher* dispatcher, char16_t const* path) -> Glm_file* {
-                                     if (making_file) making_file();
-                                     return new test::FakeFileModule(*dispatcher, path);
-                                 });
+    add_kind_of_x_files();
     write("elsewhere/+p/f.x");
     write("path/f.g");
     refresh();

@@ -70,18 +70,8 @@ TEST_F(UsageLoggingTest, NothingIsExaminedUnlessAStackAllowsIt) {
 }
 
 TEST_F(UsageLoggingTest, FunctionThatUsageLoggingDeletesIsLookedUpAgain) {
-    struct Stack : IQueryableExecutionStack {
-        std::unique_ptr<IExecutionStackIterator> CreateIterator(Mode, int) const override {
-            return nullptr;
-        }
-        bool SuppressesUsageLogging() const override {
-            if (asked) asked();
-            return false;
-        }
-        std::function<void()> asked;
-    };
     auto const hosts_stack = dispatcher().execution_stack;
-    auto const stack = std::make_shared<Stack>();
+    auto const stack = std::make_shared<test::AskingStack>();
     dispatcher().execution_stack = stack;
     enum Place { AskingTheStack, Recording };
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/interfaces/execution_stack.hpp"
 #include "tests/support/fake_module.hpp"
 #include "tests/support/world.hpp"
 
@@ -89,6 +90,18 @@ struct ScriptedClasses : host::ClassSystem {
     int producer_questions = 0;
     int path_searches = 0;    ///< one for each run of a collection, while caching is on
     int method_searches = 0;  ///< one for each lookup that missed the dispatch cache
+};
+
+/// An execution stack that logs every usage, whose usage question runs `asked` first if it is set.
+struct AskingStack : IQueryableExecutionStack {
+    std::unique_ptr<IExecutionStackIterator> CreateIterator(Mode, int) const override {
+        return nullptr;
+    }
+    bool SuppressesUsageLogging() const override {
+        if (asked) asked();
+        return false;
+    }
+    std::function<void()> asked;
 };
 
 struct ScriptedWorldTest : DeferredWorldTest {
