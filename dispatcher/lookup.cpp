@@ -202,7 +202,8 @@ template <class Argument>
 }
 
 /// False when the host's usage service deleted the function.
-bool LogUsage(Gdispatcher const& dispatcher, Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn* callee) {
+bool LogUsage(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* const& caller,
+              Gfh_GANTRO_fn* const& callee) {
     bool const from_scope =
         caller == dispatcher.base_function || caller == dispatcher.empty_context_function;
     return logFunctionUsageMaybe(caller, callee, dispatcher.usage_logging_mode, from_scope);

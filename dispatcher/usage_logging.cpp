@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <string>
 
-#include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "platform/diagnostics/logger.hpp"
 #include "platform/usage/usage_data.hpp"
@@ -21,9 +20,7 @@ velmar::core::log::Logger const usage_logger("ruvo_dispatcher");
 velmar::core::log::Logger const ruvo_logger("ruvo");
 
 /// Answers false when the host's usage service deleted the function, which is not read again then.
-/// The caller is null once the service deleted it.
-[[gnu::cold, gnu::noinline]] bool Record(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn* callee) {
-    PointersWatch const watch(callee, caller);
+[[gnu::cold, gnu::noinline]] bool Record(Gfh_GANTRO_fn* const& callee) {
     ruvo::logFunctionUsage(callee->getRUVOFullName(nullptr));
     if (!callee) return false;
     callee->setRUVOProcessed(true);
@@ -41,14 +38,14 @@ velmar::core::log::Logger const ruvo_logger("ruvo");
 
 }  // namespace
 
-bool logFunctionUsageMaybe(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn* callee, int mode,
+bool logFunctionUsageMaybe(Gfh_GANTRO_fn* const& caller, Gfh_GANTRO_fn* const& callee, int mode,
                            bool from_scope) {
     bool const from_user_code =
         caller && !caller->isBrennvikCode() && (!from_scope || mode == kScopesAreUserCode);
     if (from_user_code) callee->setCalledFromUserCode(true);
 
     bool const logged = from_user_code && callee->isBrennvikCode();
-    if (logged && !Record(caller, callee)) return false;
+    if (logged && !Record(callee)) return false;
     if (usage_logger.enabled(kTraceLevel)) Trace(logged, caller, *callee, mode);
     return true;
 }
