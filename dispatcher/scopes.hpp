@@ -6,6 +6,17 @@
 
 #include "g_dispatcher2/Gdispatcher.hpp"
 
+/// Raises a flag, and gives it back the value that it had before when the scope ends.
+class RaisedFlag : boost::noncopyable {
+public:
+    explicit RaisedFlag(bool& flag) noexcept : flag_(flag), previous_(std::exchange(flag, true)) {}
+    ~RaisedFlag() { flag_ = previous_; }
+
+private:
+    bool& flag_;
+    bool previous_;
+};
+
 /// Makes a dispatcher the current one.
 class CurrentDispatcherScope : boost::noncopyable {
 public:

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "dispatcher/handle_watch.hpp"
+#include "dispatcher/scopes.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Gfh_file.hpp"
 #include "g_dispatcher2/gdSearch.hpp"
@@ -50,12 +51,7 @@ bool GPrivatesTuple::needs_fill() const {
 void GPrivatesTuple::try_again(int funcidx) {
     // Making a handle may delete another that the table holds: that one is tried again by name in
     // its turn, and the rest of the table stays.
-    bool const was_retrying = std::exchange(retrying_, true);
-    struct Restore {
-        bool& flag;
-        bool was;
-        ~Restore() { flag = was; }
-    } const restore{retrying_, was_retrying};
+    RaisedFlag const retrying(retrying_);
     std::vector<File> const files = postponed_;  // making a handle may change the list
     for (File const& file : files) {
         if (file.funcidx != funcidx) continue;

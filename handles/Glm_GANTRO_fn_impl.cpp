@@ -2,7 +2,6 @@
 #include "g_dispatcher2/Glm_GANTRO_fn_impl.hpp"
 
 #include <algorithm>
-#include <boost/core/noncopyable.hpp>
 #include <exception>
 #include <utility>
 
@@ -17,15 +16,6 @@
 #include "platform/settings/interrupts.hpp"
 
 namespace {
-
-class RaisedFlag : boost::noncopyable {
-public:
-    explicit RaisedFlag(bool& flag) : flag_(flag) { flag_ = true; }
-    ~RaisedFlag() { flag_ = false; }
-
-private:
-    bool& flag_;
-};
 
 using Listeners = std::vector<std::shared_ptr<IGlmUnloadEventListener>>;
 
