@@ -78,7 +78,8 @@ struct NameAndCandidate {
 }
 
 /// Records the candidate that `weighed` holds unless a hook deletes it while its letter case is
-/// weighed; the watch of the search then sets `weighed` to null.
+/// weighed; the watch that follows `weighed` (the search's, or the lookup's own) then sets it to
+/// null.
 void WeighLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& weighed, int funcidx,
                           Candidates& found) {
     Gfh_GANTRO_fn* const candidate = weighed;
