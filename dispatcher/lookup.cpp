@@ -80,8 +80,8 @@ struct NameAndCandidate {
 /// Records the candidate that `weighed` holds unless a hook deletes it while its letter case is
 /// weighed; the watch that follows `weighed` (the search's, or the lookup's own) then sets it to
 /// null.
-void WeighLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& weighed, int funcidx,
-                          Candidates& found) {
+void RecordLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& weighed, int funcidx,
+                           Candidates& found) {
     Gfh_GANTRO_fn* const candidate = weighed;
     if (!candidate) return;
     bool const exact = dispatcher.GetBestCaseMatch(candidate, funcidx) == candidate;
@@ -108,7 +108,7 @@ int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& caller, Gf
     if (!RecordOf(dispatcher, imported).is_dotted) {
         if (Gfh_GANTRO_fn* const own = caller->get_hidden(imported)) {
             held = own;
-            WeighLookupCandidate(dispatcher, held, imported, found);
+            RecordLookupCandidate(dispatcher, held, imported, found);
         }
     }
     if (found.exact || imported != funcidx || !caller) return imported;
@@ -147,13 +147,13 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
     Gfh_GANTRO_fn* weighed = nullptr;
     PointersWatch const watch(found.exact, found.inexact, weighed);
     weighed = dispatcher.object_system->FindMethod(funcidx, key, raiser);
-    WeighLookupCandidate(dispatcher, weighed, funcidx, found);
+    RecordLookupCandidate(dispatcher, weighed, funcidx, found);
     if (!found.exact && strategy != Strategy::ThrowNoPathSearch) {
         using Refusal =
             velmar::core::except::Exception<GANTRO::gtasks::constraints::NonConcurrentLibrary>;
         try {
             weighed = dispatcher.helper_for_lookup_T(funcidx);
-            WeighLookupCandidate(dispatcher, weighed, funcidx, found);
+            RecordLookupCandidate(dispatcher, weighed, funcidx, found);
         } catch (Refusal const&) {
             // A library that thread-pool mode refuses is an error only if nothing else answers.
             raiser = DisallowedClassRaiser(dispatcher.get_hfuncname(funcidx));
