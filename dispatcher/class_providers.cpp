@@ -25,11 +25,13 @@ void gdLoadModuleForPackageOrClass(char const* name) {
     if (!dispatcher || !name || name[0] == '\0') return;
 
     char const* const hname = dispatcher->intern_name(name);
-    Glm_builtin* const class_module = FindProvider(dispatcher->class_modules, hname);
+    bool const is_class = FindProvider(dispatcher->class_modules, hname) != nullptr;
     char const* const hpackage =
-        class_module ? InternPackagePart(*dispatcher, hname, PackageDot::Last) : hname;
+        is_class ? InternPackagePart(*dispatcher, hname, PackageDot::Last) : hname;
     LoadProvider(FindProvider(dispatcher->package_modules, hpackage));
-    LoadProvider(class_module);
+    // The package's library runs host code as it loads, which may delete the class's library, so
+    // that is looked up again: what the table names now, or nothing.
+    if (is_class) LoadProvider(FindProvider(dispatcher->class_modules, hname));
 }
 
 IGObjectSystem* gdGetObjectSystem() {

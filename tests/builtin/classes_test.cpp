@@ -3,6 +3,8 @@
 
 #include <stdexcept>
 
+#include "builtin/Glm_builtin.hpp"
+#include "dispatcher/class_providers.hpp"
 #include "platform/names/memory.hpp"
 #include "tests/builtin/library_world.hpp"
 
@@ -74,6 +76,34 @@ TEST_F(ClassesTest, LoaderStopsAtAFailedPackageAndPassesOverALibraryThatIsLoadin
     on("initialize", [] { gdLoadModuleForPackageOrClass("Plain"); });
     gdLoadModuleForPackageOrClass("Plain");
     EXPECT_THAT(loaded(), ElementsAre("inner", "class"));
+}
+
+TEST_F(ClassesTest, LoaderLoadsTheClassLibraryThatIsLeftOnceThePackageLoaded) {
+    // The package's library deletes one library as it initializes.
+    struct Case {
+        char const* declared;  ///< by the library that goes
+        bool is_class;
+        std::vector<std::string> loaded;
+    };
+    Case const cases[] = {
+        {"Plain", true, {"inner"}},
+        {"p", false, {"inner", "class"}},
+    };
+    for (auto const& [declared, is_class, expected] : cases) {
+        stop();
+        start();
+        auto const& table = is_class ? dispatcher().class_modules : dispatcher().package_modules;
+        Glm_GANTRO_fn* doomed = FindProvider(table, intern(declared));
+        ASSERT_NE(doomed, nullptr) << declared;
+        on("initialize", [&] { delete std::exchange(doomed, nullptr); });
+        log.clear();
+
+        gdLoadModuleForPackageOrClass("p.q.C");
+        EXPECT_EQ(doomed, nullptr) << declared;
+        EXPECT_EQ(loaded(), expected) << declared;
+        EXPECT_EQ(IsClassKnown("p.q.C"), !is_class) << declared;
+    }
+    on("initialize", nullptr);
 }
 
 TEST_F(ClassesTest, FirstObjectLoadsTheOutermostPackageThenTheClassAndHandsBothOut) {
