@@ -2,6 +2,7 @@
 #include "dispatcher/current_dispatcher.hpp"
 
 #include <atomic>
+#include <boost/intrusive/list.hpp>
 #include <mutex>
 #include <vector>
 
@@ -13,11 +14,13 @@ struct DispatcherState;
 
 namespace {
 
-/// The records of every context, so that a dispatcher that goes can leave all of them, and not
-/// only the active context's. Contexts live on several threads; records come and go with them.
+/// The records of every context, and the scopes that will make a dispatcher current again, so
+/// that a dispatcher that goes can leave all of them, and not only the active context's. Contexts
+/// and scopes live on several threads, and come and go with them.
 struct StateRegistry {
     std::mutex mutex;
     std::vector<DispatcherState*> states;
+    boost::intrusive::list<CurrentDispatcherScope> scopes;
 };
 
 /// Never destroyed: a context may go after static destruction has begun.
@@ -54,11 +57,11 @@ namespace {
 
 using StateSlot = velmar::jvr::Slot<DispatcherState>;
 
-/// A dispatcher may outlive its context, and still unloads its modules then.
-void MakeCurrentIfContextIsActive(Gdispatcher* dispatcher) {
-    if (velmar::jvr::Detail<velmar::jvr::scope::Gvm>::isRequiredContextActive()) {
-        Gdispatcher::setDispatcher(dispatcher);
-    }
+/// A dispatcher may outlive its context, and still unloads its modules then. Taken before the
+/// registry's lock, since a new record registers itself.
+DispatcherState* StateOfActiveContext() {
+    bool const active = velmar::jvr::Detail<velmar::jvr::scope::Gvm>::isRequiredContextActive();
+    return active ? &StateSlot::get() : nullptr;
 }
 
 }  // namespace
@@ -86,6 +89,13 @@ void LeaveEveryContext(Gdispatcher const& dispatcher) {
         auto* expected = const_cast<Gdispatcher*>(&dispatcher);
         state->current.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
     }
+    for (CurrentDispatcherScope& scope : registry.scopes) {
+        if (scope.made_ == &dispatcher) scope.made_ = nullptr;
+        if (scope.previous_ == &dispatcher) {
+            scope.previous_ = nullptr;
+            scope.previous_went_ = true;
+        }
+    }
 }
 
 std::vector<Glm_GANTRO_fn*> const& gdCurrentModules() {
@@ -94,9 +104,27 @@ std::vector<Glm_GANTRO_fn*> const& gdCurrentModules() {
     return dispatcher ? dispatcher->load_modules : none;
 }
 
-CurrentDispatcherScope::CurrentDispatcherScope(Gdispatcher* dispatcher)
-    : previous_(Gdispatcher::getDispatcher()) {
-    MakeCurrentIfContextIsActive(dispatcher);
+// Under the lock, so that a dispatcher that goes on another thread is forgotten or left, never
+// made current again.
+CurrentDispatcherScope::CurrentDispatcherScope(Gdispatcher* dispatcher) : made_(dispatcher) {
+    DispatcherState* const state = StateOfActiveContext();
+    StateRegistry& registry = Registry();
+    std::scoped_lock const lock(registry.mutex);
+    previous_ = Gdispatcher::getDispatcher();
+    registry.scopes.push_back(*this);
+    if (state) state->current.store(dispatcher, std::memory_order_relaxed);
 }
 
-CurrentDispatcherScope::~CurrentDispatcherScope() { MakeCurrentIfContextIsActive(previous_); }
+CurrentDispatcherScope::~CurrentDispatcherScope() {
+    DispatcherState* const state = StateOfActiveContext();
+    StateRegistry& registry = Registry();
+    std::scoped_lock const lock(registry.mutex);
+    registry.scopes.erase(registry.scopes.iterator_to(*this));
+    if (!state) return;
+    if (!previous_went_) {
+        state->current.store(previous_, std::memory_order_relaxed);
+    } else {
+        Gdispatcher* expected = made_;
+        state->current.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
+    }
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <boost/core/noncopyable.hpp>
+#include <boost/intrusive/list_hook.hpp>
 #include <utility>
 
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -17,14 +18,21 @@ private:
     bool previous_;
 };
 
-/// Makes a dispatcher the current one.
-class CurrentDispatcherScope : boost::noncopyable {
+/// Makes a dispatcher the current one, and the one that was current before when the scope ends.
+/// A dispatcher that goes meanwhile is forgotten by every scope, on every thread: if the one to
+/// make current again went, the scope leaves what the host made current since, and makes none
+/// current where its own dispatcher still is.
+class CurrentDispatcherScope : boost::noncopyable, public boost::intrusive::list_base_hook<> {
 public:
     explicit CurrentDispatcherScope(Gdispatcher* dispatcher);
     ~CurrentDispatcherScope();
 
 private:
+    friend void LeaveEveryContext(Gdispatcher const& dispatcher);
+
+    Gdispatcher* made_;  ///< current by this scope; null once it went
     Gdispatcher* previous_;
+    bool previous_went_ = false;
 };
 
 /// Turns caching off, for a search that must leave no trace and load no library.

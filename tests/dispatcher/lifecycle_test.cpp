@@ -1,3 +1,5 @@
+#include <map>
+
 #include "tests/support/scripted_host.hpp"
 
 namespace {
@@ -134,6 +136,53 @@ TEST_F(LifecycleTest, DispatcherThatWasNeverCurrentStillUnloadsItsModules) {
     ActiveContext const none(nullptr);
     outside.reset();
     EXPECT_THAT(current_at_unload, ElementsAre(true, false));
+}
+
+TEST_F(LifecycleTest, UnloadMakesCurrentAgainOnlyADispatcherThatIsStillThere) {
+    // A module of `own` unloads while `other` is current, and its unload does this.
+    enum class Hook { Nothing, DeletesOther, ReplacesTheContextsOther, UnloadsAnotherThatDeletes };
+    struct Case {
+        Hook hook;
+        char const* current_after;  ///< "other", "replacement" or "none"
+    };
+    Case const cases[] = {
+        {Hook::Nothing, "other"},
+        {Hook::DeletesOther, "none"},
+        {Hook::ReplacesTheContextsOther, "replacement"},
+        {Hook::UnloadsAnotherThatDeletes, "none"},
+    };
+    for (auto const& [hook, current_after] : cases) {
+        auto own = configured();
+        auto other = configured();
+        Gdispatcher* const other_address = other.get();
+        if (hook == Hook::ReplacesTheContextsOther)
+            Gdispatcher::setDispatcher(std::move(other));
+        else
+            Gdispatcher::setDispatcher(other.get());
+        Gdispatcher* replacement = nullptr;
+        auto* const inner = new test::FakeModule(*own);
+        inner->load();
+        inner->on_unload = [&] { other.reset(); };
+        auto* const outer = new test::FakeModule(*own);
+        outer->load();
+        outer->on_unload = [&, hook = hook] {
+            if (hook == Hook::DeletesOther) other.reset();
+            if (hook == Hook::UnloadsAnotherThatDeletes) inner->unload();
+            if (hook == Hook::ReplacesTheContextsOther) {
+                auto made = configured();
+                replacement = made.get();
+                Gdispatcher::setDispatcher(std::move(made));
+            }
+        };
+
+        outer->unload();
+        inner->on_unload = outer->on_unload = nullptr;
+        std::map<std::string, Gdispatcher*> const expected = {
+            {"other", other_address}, {"replacement", replacement}, {"none", nullptr}};
+        EXPECT_EQ(Gdispatcher::getDispatcher(), expected.at(current_after)) << current_after;
+        EXPECT_EQ(gdGetObjectSystem(), expected.at(current_after) ? &classes : nullptr);
+        Gdispatcher::setDispatcher(std::unique_ptr<Gdispatcher>());
+    }
 }
 
 TEST_F(LifecycleTest, ContextDeletesTheDispatcherThatItOwnsWhenItIsReplacedAndWhenItGoes) {
