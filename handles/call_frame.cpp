@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "dispatcher/handle_watch.hpp"
 #include "g_dispatcher2/Gdispatcher.hpp"
 #include "g_dispatcher2/Glm_GANTRO_fn_impl.hpp"
 #include "handles/closing_frame.hpp"
@@ -90,15 +91,19 @@ private:
 [[gnu::cold, gnu::noinline]] void gdFunctionCallProtectedDispatcher::close_for_clear(
     bool uncount_only) {
     // A kind's unload may delete the function, so afterwards only the module is used, and only
-    // when it is waiting for this frame.
+    // when it is waiting for this frame. The host's Pop may call the module's functions, which
+    // load it again and unload it as they end: the record stands until Pop returned, so that the
+    // module waits for this frame still, and goes once, here. Should the host delete it meanwhile,
+    // the watch forgets it.
     ClosingFrame closing{module_};
     closing.uncount_only = uncount_only;
+    PointersWatch const watch(closing.module);
     {
-        StackExit const leave(stack_);
         ClosingScope const scope(*dispatcher_, closing);
+        StackExit const leave(stack_);
         function()->decrement_use_count();
     }
-    if (closing.module_waits) closing.module->check_unload();
+    if (closing.module_waits && closing.module) closing.module->check_unload();
 }
 
 ClassContextTracker::ClassContextTracker(int typeidx, bool is_class_part, Gdispatcher* dispatcher)

@@ -3,9 +3,9 @@
 
 class Glm_GANTRO_fn;
 
-/// Stands in the dispatcher while a frame lowers its function's use counts, when a clear of the
-/// module waits for them. Frames close inside one another, so each record names the one that it
-/// hides.
+/// Stands in the dispatcher while a frame lowers its function's use counts and leaves the host's
+/// stack, when a clear of the module waits for them. Frames close inside one another, so each
+/// record names the one that it hides.
 ///
 /// A module that would delete itself waits instead, and says so here, since the frame is still on
 /// the host's stack: a host that asks which function runs while the module goes would be answered

@@ -401,6 +401,74 @@ TEST_F(DispatchTest, ACallThatTheHostRefusesLeavesItsModuleAsItFoundIt) {
     }
 }
 
+// The module is to delete itself after its next unload, which a hook asks for as the call runs,
+// or as it opens when the host refuses the call. As the frame leaves the host's stack, Pop calls
+// another function of the module, which loads it again, or deletes the module.
+TEST_F(DispatchTest, AModuleThatWaitsForAFrameGoesOnceWhateverTheHostsPopDoes) {
+    struct Case {
+        std::string clearing_step;  // "enter" is the step that refuses
+        bool deletes;               // Pop deletes the module, or calls another of its functions
+        std::vector<std::string> steps;
+    };
+    struct Deletions : gdPathNotification {
+        explicit Deletions(DispatchTest& test) : test(test) {}
+        void function_delete_notification(Gfh_GANTRO_fn* function) override {
+            test.step(std::string("delete ") + function->get_hfuncname());
+        }
+        DispatchTest& test;
+    };
+    dispatcher().takeOwnershipOfPathNotification(new Deletions(*this));
+    // The steps of the call, then those of the host's Pop.
+    std::vector<std::string> const ran = {"push", "enter", "call", "exit", "unload"};
+    std::vector<std::string> const refused = {"push", "enter", "unload"};
+    std::vector<std::string> const pop_calls = {"load",           "push",       "enter", "cleanup",
+                                                "exit",           "unload",     "pop",   "pop",
+                                                "delete cleanup", "delete last"};
+    std::vector<std::string> const pop_deletes = {"delete cleanup", "delete last", "pop"};
+    auto const joined = [](std::vector<std::string> first, std::vector<std::string> const& then) {
+        first.insert(first.end(), then.begin(), then.end());
+        return first;
+    };
+    for (auto const& [clearing_step, deletes, steps] : {
+             Case{"call", false, joined(ran, pop_calls)},
+             Case{"enter", false, joined(refused, pop_calls)},
+             Case{"call", true, joined(ran, pop_deletes)},
+             Case{"enter", true, joined(refused, pop_deletes)},
+         }) {
+        SCOPED_TRACE(testing::Message() << clearing_step << ", Pop deletes " << deletes);
+        auto* const marked = new FakeModule(dispatcher());
+        marked->on_load = [this] { step("load"); };
+        marked->on_unload = [this] { step("unload"); };
+        FakeFunction* const last = marked->add("last", [this](auto...) { step("call"); });
+        FakeFunction* const cleanup = marked->add("cleanup", [this](auto...) { step("cleanup"); });
+        marked->load();
+        marked->delete_on_unload();
+        events.clear();
+        bool const refuses = clearing_step == "enter";
+        failing = refuses ? clearing_step : "";
+        bool cleared = false;
+        bool popped = false;
+        on_step = [&, marked, cleanup](std::string const& name) {
+            if (name == clearing_step && !std::exchange(cleared, true)) {
+                EXPECT_FALSE(marked->clear());
+            }
+            if (name != "pop" || std::exchange(popped, true)) return;
+            failing.clear();
+            if (deletes) {
+                delete marked;
+            } else {
+                call(cleanup, 0);
+            }
+        };
+
+        EXPECT_EQ(error_of([&] { call(last, 0); }).id, refuses ? "test:step" : "");
+        on_step = nullptr;
+        EXPECT_EQ(events, steps);
+        EXPECT_EQ(depth, 0);
+        EXPECT_FALSE(is_listed(marked));
+    }
+}
+
 TEST_F(DispatchTest, ARefusedLibraryRefusesItsFunctionButNotACodeFile) {
     auto const refuse = [] {
         gxErrMsgId(GANTRO::gtasks::constraints::NonConcurrentLibrary("lib"));
