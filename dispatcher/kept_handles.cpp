@@ -1,5 +1,6 @@
 #include "dispatcher/kept_handles.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <new>
 
@@ -9,6 +10,10 @@ namespace {
 
 std::uintptr_t AddressOf(Gfh_GANTRO_fn const* function) {
     return reinterpret_cast<std::uintptr_t>(function);
+}
+
+bool IsRegistered(FuncidxTuple const& record, Gfh_GANTRO_fn const* function) {
+    return std::ranges::find(record.publics, function) != record.publics.end();
 }
 
 }  // namespace
@@ -25,6 +30,22 @@ std::uintptr_t AddressOf(Gfh_GANTRO_fn const* function) {
     }
     marked->kept_under_other_names_ = true;
     return true;
+}
+
+bool gdKeptHandles::MayRegister(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) {
+    // A handle that does not derive from the base is taken off no list by its destructor.
+    if (!dynamic_cast<Gfh_GANTRO_fn_impl*>(&function) ||
+        !IsRegistered(RecordOf(dispatcher, funcidx), &function))
+        return MayKeep(dispatcher, funcidx, function);
+    return Mark(dispatcher, funcidx, function);
+}
+
+void gdKeptHandles::KeepRegistrations(Gfh_GANTRO_fn_impl& function, int former) noexcept {
+    Gdispatcher& dispatcher = *function.dispatcher_;
+    FuncidxTuple& record = RecordOf(dispatcher, former);
+    if (!IsRegistered(record, &function) || Mark(dispatcher, former, function)) return;
+    std::erase(record.publics, &function);
+    record.ClearCaches();
 }
 
 void gdKeptHandles::Forget(Gfh_GANTRO_fn_impl& function) noexcept {

@@ -5,8 +5,10 @@
 // clears the records of its own name and of its aliases, and a local function's clears none. So a
 // handle that any other record keeps carries a mark, set where that record is written, and the
 // dispatcher lists beside it the names whose records keep it; when it goes, each of those forgets
-// it. A handle kept under its own name pays one compare where the record is written, and nothing
-// where it is read. All of it runs on the dispatcher's thread.
+// it. The destructor takes only one registration under the handle's own name off the list of
+// registered handles, so a second one takes a mark too, and so does one under a name that the
+// handle leaves. A handle kept under its own name pays one compare where the record is written,
+// and nothing where it is read. All of it runs on the dispatcher's thread.
 #pragma once
 
 #include "g_dispatcher2/Gdispatcher.hpp"
@@ -27,6 +29,14 @@ public:
             return true;
         return Mark(dispatcher, funcidx, function);
     }
+
+    /// Whether the registered handles of `funcidx` may list `function` once more. A handle that is
+    /// listed there already is marked first, as its destructor takes one registration off.
+    static bool MayRegister(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function);
+
+    /// For a handle that has left the name `former`: a registration there, which its destructor
+    /// no longer finds, is marked, or dropped when there is no memory for the mark.
+    static void KeepRegistrations(Gfh_GANTRO_fn_impl& function, int former) noexcept;
 
     /// For the destructor of a marked handle: each record that the mark lists forgets it,
     /// silently.

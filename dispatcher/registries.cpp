@@ -46,7 +46,7 @@ void Gdispatcher::add_Public(int funcidx, Gfh_GANTRO_fn* function) {
     LifeWatch const watch(function);
     NotifyAndChange([&] { gdNotifyShadowedBuiltin(*this, funcidx); },
                     [&] {
-                        if (!watch.lost() && gdKeptHandles::MayKeep(*this, funcidx, *function))
+                        if (!watch.lost() && gdKeptHandles::MayRegister(*this, funcidx, *function))
                             RecordOf(*this, funcidx).AddPublic(function);
                     });
 }

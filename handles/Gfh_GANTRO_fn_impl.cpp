@@ -116,8 +116,10 @@ void Gfh_GANTRO_fn_impl::set_aspects(int funcidx, int typeidx, bool is_public, b
             // A hook of the steps before may have kept it under its former name, as its own:
             // from now on that takes a mark.
             int const former = std::exchange(funcidx_, funcidx);
-            if (!parent_ && former != 0 && former != funcidx)
+            if (!parent_ && former != 0 && former != funcidx) {
                 dispatcher_->clear_FuncidxTuple(former, Gdispatcher::Silent);
+                gdKeptHandles::KeepRegistrations(*this, former);
+            }
             typeidx_ = typeidx;
             set_static(is_static);
             set_typeidx(typeidx);
