@@ -21,8 +21,9 @@ bool IsRegistered(FuncidxTuple const& record, Gfh_GANTRO_fn const* function) {
 [[gnu::cold]] bool gdKeptHandles::Mark(Gdispatcher& dispatcher, int funcidx,
                                        Gfh_GANTRO_fn& function) noexcept {
     auto* const marked = dynamic_cast<Gfh_GANTRO_fn_impl*>(&function);
-    // A handle of another dispatcher forgets, when it goes, only what that one lists.
-    if (!marked || marked->get_dispatcher() != &dispatcher) return false;
+    // A handle of another dispatcher forgets, when it goes, only what that one lists, and one that
+    // is going has forgotten what it will.
+    if (!marked || marked->get_dispatcher() != &dispatcher || marked->going_) return false;
     try {
         dispatcher.kept_under_other_names.emplace(AddressOf(&function), funcidx);
     } catch (std::bad_alloc const&) {

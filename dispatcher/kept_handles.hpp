@@ -18,9 +18,10 @@ class gdKeptHandles {
 public:
     /// Whether a record of `funcidx` may keep `function`, which is marked first unless it clears
     /// that record itself when it goes. False when it cannot be marked (no memory for the mark, or
-    /// a handle that does not derive from the library's base and so never says that it goes), and
-    /// for a handle of another dispatcher, which clears only that one's records: then no record
-    /// may keep it, so a lookup answers it without keeping it and its registration is dropped. A
+    /// a handle that does not derive from the library's base and so never says that it goes), for
+    /// a handle of another dispatcher, which clears only that one's records, and for a handle
+    /// whose destructor has begun, which has forgotten its records already: then no record may
+    /// keep it, so a lookup answers it without keeping it and its registration is dropped. A
     /// handle that does not derive from the base is kept under its own name, as its dispatcher
     /// cannot be told.
     static bool MayKeep(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) {
@@ -45,7 +46,7 @@ public:
 private:
     static bool IsOwnOrUnknown(Gdispatcher const& dispatcher, Gfh_GANTRO_fn& function) {
         auto const* const base = dynamic_cast<Gfh_GANTRO_fn_impl const*>(&function);
-        return !base || base->get_dispatcher() == &dispatcher;
+        return !base || (base->get_dispatcher() == &dispatcher && !base->going_);
     }
     static bool Mark(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) noexcept;
 };

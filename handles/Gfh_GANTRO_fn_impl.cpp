@@ -87,6 +87,8 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
 }
 
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
+    // From here on a lookup of the hooks below may answer it, but keeps it nowhere.
+    going_ = true;
     HeldWatch::Destroying(this);
     if (kept_under_other_names_) [[unlikely]]
         gdKeptHandles::Forget(*this);
