@@ -33,6 +33,16 @@ bool IsRegistered(FuncidxTuple const& record, Gfh_GANTRO_fn const* function) {
     return true;
 }
 
+gdKeptHandles::Refusal gdKeptHandles::RefusalOf(Gdispatcher const& dispatcher, int funcidx,
+                                                Gfh_GANTRO_fn const& function) {
+    auto const* const base = dynamic_cast<Gfh_GANTRO_fn_impl const*>(&function);
+    if (!base)
+        return function.get_funcidx() == funcidx && !function.get_parent() ? Refusal::None
+                                                                           : Refusal::Untold;
+    if (base->get_dispatcher() != &dispatcher) return Refusal::OtherDispatcher;
+    return base->going_ ? Refusal::Going : Refusal::None;
+}
+
 bool gdKeptHandles::MayRegister(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) {
     // A handle that does not derive from the base is taken off no list by its destructor.
     if (!dynamic_cast<Gfh_GANTRO_fn_impl*>(&function) ||

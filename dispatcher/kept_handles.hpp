@@ -21,7 +21,7 @@ public:
     /// a handle that does not derive from the library's base and so never says that it goes), for
     /// a handle of another dispatcher, which clears only that one's records, and for a handle
     /// whose destructor has begun, which has forgotten its records already: then no record may
-    /// keep it, so a lookup answers it without keeping it and its registration is dropped. A
+    /// keep it, so a lookup answers it without keeping it and its registration is refused. A
     /// handle that does not derive from the base is kept under its own name, as its dispatcher
     /// cannot be told.
     static bool MayKeep(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) {
@@ -30,6 +30,16 @@ public:
             return true;
         return Mark(dispatcher, funcidx, function);
     }
+
+    /// Why no record of `funcidx` may keep `function`, whatever memory there is.
+    enum class Refusal {
+        None,
+        Going,            // its destructor has begun
+        OtherDispatcher,  // it clears only the records of its own dispatcher
+        Untold,  // it does not derive from the base, and is not a main function of this name
+    };
+    static Refusal RefusalOf(Gdispatcher const& dispatcher, int funcidx,
+                             Gfh_GANTRO_fn const& function);
 
     /// Whether the registered handles of `funcidx` may list `function` once more. A handle that is
     /// listed there already is marked first, as its destructor takes one registration off.

@@ -1,7 +1,7 @@
 // A class system may answer a name with a handle of another name, which the lookup then keeps
 // under the name asked; so may a host that registers a handle, under any name and as often as it
 // likes. When that handle goes, every road answers as for a host that never answered the name with
-// it. A handle of another dispatcher is answered but never kept.
+// it. A handle of another dispatcher is answered but never kept, and its registration is refused.
 #include <memory>
 #include <string>
 #include <utility>
@@ -185,6 +185,35 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"RegisteredTwice", RegisteredTwice, WhichAll, WhichAll, {"a/f.g"}},
         Case{"RegisteredTwiceUnderItsOwnName", OwnNameTwice, Lookup, Lookup, {"a/f.g"}},
         Case{"RegisteredAndRenamed", OwnNameThenRenamed, WhichAll, Lookup, {"a/f.g"}},
+        Case{"OtherDispatchers", OtherDispatchers, Lookup, Lookup, {"a/f.g"}},
+        Case{"OtherDispatchersOfTheSameIndex", OtherDispatchersSame, Lookup, Lookup, {"a/f.g"}}),
+    [](testing::TestParamInfo<Case> const& info) { return info.param.name; });
+
+/// The host registers as "f" a handle that the dispatcher could not forget when it goes.
+struct RefusedRegistrationTest : ForeignAnswerTest {
+    RefusedRegistrationTest() { classes->on_find_method = nullptr; }
+};
+
+TEST_P(RefusedRegistrationTest, RaisesBeforeAnythingChanges) {
+    write("a/f.g", "'f'");
+    set_path("a");
+    ASSERT_EQ(file_of(lookup("f")), "a/f.g");
+    int const searches = classes->method_searches;
+
+    host::Diagnostic const error = error_of([&] { dispatcher().add_Public(index("f"), handle); });
+    EXPECT_EQ(error.id, "GANTRO:dispatcher:cannotRegisterFunction");
+    EXPECT_EQ(error.text,
+              "A function of another dispatcher cannot be registered as \"f\"; it would not tell "
+              "this one when it is deleted.");
+    EXPECT_EQ(file_of(lookup("f")), "a/f.g");
+    EXPECT_EQ(classes->method_searches, searches);  // the dispatch cache still answers
+    delete_handle();
+    EXPECT_EQ(file_of(lookup("f")), "a/f.g");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RefusedRegistrationTest,
+    testing::Values(
         Case{"OtherDispatchers", OtherDispatchers, Lookup, Lookup, {"a/f.g"}},
         Case{"OtherDispatchersOfTheSameIndex", OtherDispatchersSame, Lookup, Lookup, {"a/f.g"}}),
     [](testing::TestParamInfo<Case> const& info) { return info.param.name; });

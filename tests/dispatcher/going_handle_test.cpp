@@ -1,7 +1,8 @@
 // A handle's going runs hooks of the host: the rebind notice as it leaves the public table, and the
 // subscribers of its clear event. A class system that forgets a handle only when its clear event
 // fires still answers it meanwhile. A lookup from such a hook answers it to the hook, and no record
-// keeps it: a lookup afterwards answers as for a host that never answered the name with it.
+// keeps it: a lookup afterwards answers as for a host that never answered the name with it. A
+// registration of it from such a hook is refused.
 #include <boost/signals2.hpp>
 #include <string>
 #include <vector>
@@ -16,10 +17,11 @@ enum class Answer {
     PathCandidate,  // with its own candidate on the path
 };
 
-/// The hook of the handle's going that looks "f" up.
+/// The hook of the handle's going that looks "f" up, or registers the handle as "f".
 enum class Hook {
     RebindNotice,  // the host's notice that the handle leaves the public table
     ClearEvent,    // a subscriber of the handle's clear event, ahead of the class system's
+    Registration,  // the same subscriber registers the handle
 };
 
 /// What the host deletes.
@@ -31,6 +33,7 @@ struct GoingCase {
     Answer answer;
     Hook hook;
     Deletion deletion;
+    char const* heard = "%fake";  ///< what the hook is answered
 
     friend void PrintTo(GoingCase const& c, std::ostream* out) { *out << c.name; }
 };
@@ -52,6 +55,9 @@ struct GoingHandleTest : test::ScriptedWorldTest, testing::WithParamInterface<Go
         };
         handle->add_clear_event_subscriber([this] {
             if (GetParam().hook == Hook::ClearEvent) heard.push_back(file_of(lookup("f")));
+            if (GetParam().hook == Hook::Registration) {
+                heard.push_back(error_of([&] { dispatcher().add_Public(index("f"), handle); }).id);
+            }
         });
         // The class system forgets the handle when it hears that it goes.
         handle->add_clear_event_subscriber([this] {
@@ -78,7 +84,7 @@ struct GoingHandleTest : test::ScriptedWorldTest, testing::WithParamInterface<Go
 
 TEST_P(GoingHandleTest, IsAnsweredToItsHooksAndKeptByNone) {
     delete_handle();
-    EXPECT_EQ(heard, std::vector<std::string>{"%fake"});
+    EXPECT_EQ(heard, std::vector<std::string>{GetParam().heard});
     EXPECT_EQ(file_of(lookup("f")), "a/f.g");
     EXPECT_EQ(file_of(lookup("f", nullptr, {"double"})), "a/f.g");
 }
@@ -93,7 +99,11 @@ INSTANTIATE_TEST_SUITE_P(
         GoingCase{"SearchPathRecord", "method", Answer::PathCandidate, Hook::ClearEvent,
                   Deletion::Module},
         GoingCase{"SearchPathRecordUnderItsOwnName", "f", Answer::PathCandidate, Hook::ClearEvent,
-                  Deletion::Handle}),
+                  Deletion::Handle},
+        GoingCase{"Registration", "method", Answer::Method, Hook::Registration, Deletion::Module,
+                  "GANTRO:dispatcher:cannotRegisterFunction"},
+        GoingCase{"RegistrationUnderItsOwnName", "f", Answer::Method, Hook::Registration,
+                  Deletion::Handle, "GANTRO:dispatcher:cannotRegisterFunction"}),
     [](auto const& info) { return std::string(info.param.name); });
 
 }  // namespace
