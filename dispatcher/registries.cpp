@@ -1,5 +1,7 @@
 // The handles that answer a name without a file search: builtins and public functions.
 #include <algorithm>
+#include <new>
+#include <string>
 #include <utility>
 
 #include "dispatcher/BuiltinFolderTable.hpp"
@@ -8,7 +10,9 @@
 #include "dispatcher/host_errors.hpp"
 #include "dispatcher/kept_handles.hpp"
 #include "dispatcher/lookup_errors.hpp"
+#include "g_dispatcher2/messages.hpp"
 #include "handles/rebind_notice.hpp"
+#include "platform/errors/catalog.hpp"
 
 namespace {
 
@@ -22,6 +26,34 @@ Gfh_GANTRO_fn* FirstPlainBuiltin(FuncidxTuple const& record) {
 
 void NotifyOfRebind(Gdispatcher const& dispatcher, Gfh_GANTRO_fn* function) {
     if (function && !dispatcher.use_refresh_notification) gdNotifyRebind(dispatcher, *function);
+}
+
+/// Raises the error that says why no record may keep the function, or that there is no memory
+/// for its mark.
+[[noreturn, gnu::cold]] void RefuseRegistration(Gdispatcher const& dispatcher, int funcidx,
+                                                Gfh_GANTRO_fn const& function) {
+    namespace messages = GANTRO::dispatcher;
+    std::u16string const name = dispatcher.get_unicodefuncname(funcidx);
+    auto const text = [](nomra_core::MsgID const& reason) {
+        return tq::i18n::MessageCatalog::get_message(reason, tq::i18n::BvLocale::global());
+    };
+    std::u16string why;
+    using enum gdKeptHandles::Refusal;
+    switch (gdKeptHandles::RefusalOf(dispatcher, funcidx, function)) {
+        case Going:
+            why = text(messages::cannotRegisterFunctionTextGoing(name));
+            break;
+        case OtherDispatcher:
+            why = text(messages::cannotRegisterFunctionTextOtherDispatcher(name));
+            break;
+        case Untold:
+            why = text(
+                messages::cannotRegisterFunctionTextUntold(name, function.get_unicodefuncname()));
+            break;
+        case None:
+            throw std::bad_alloc();
+    }
+    gxErrMsgId(messages::cannotRegisterFunction(why));
 }
 
 }  // namespace
@@ -43,11 +75,16 @@ void Gdispatcher::erase_Builtin(int funcidx) { --RecordOf(*this, funcidx).builti
 // The hook that hears of the change may delete the handle, which then has left the table itself.
 
 void Gdispatcher::add_Public(int funcidx, Gfh_GANTRO_fn* function) {
+    if (gdKeptHandles::RefusalOf(*this, funcidx, *function) != gdKeptHandles::Refusal::None)
+        [[unlikely]]
+        RefuseRegistration(*this, funcidx, *function);
     LifeWatch const watch(function);
     NotifyAndChange([&] { gdNotifyShadowedBuiltin(*this, funcidx); },
                     [&] {
-                        if (!watch.lost() && gdKeptHandles::MayKeep(*this, funcidx, *function))
-                            RecordOf(*this, funcidx).AddPublic(function);
+                        if (watch.lost()) return;
+                        if (!gdKeptHandles::MayRegister(*this, funcidx, *function))
+                            RefuseRegistration(*this, funcidx, *function);
+                        RecordOf(*this, funcidx).AddPublic(function);
                     });
 }
 

@@ -87,6 +87,8 @@ Gfh_GANTRO_fn_impl::Gfh_GANTRO_fn_impl(Gdispatcher* dispatcher, Glm_GANTRO_fn_im
 }
 
 Gfh_GANTRO_fn_impl::~Gfh_GANTRO_fn_impl() {
+    // From here on a lookup of the hooks below may answer it, but keeps it nowhere.
+    going_ = true;
     HeldWatch::Destroying(this);
     if (kept_under_other_names_) [[unlikely]]
         gdKeptHandles::Forget(*this);
@@ -116,8 +118,10 @@ void Gfh_GANTRO_fn_impl::set_aspects(int funcidx, int typeidx, bool is_public, b
             // A hook of the steps before may have kept it under its former name, as its own:
             // from now on that takes a mark.
             int const former = std::exchange(funcidx_, funcidx);
-            if (!parent_ && former != 0 && former != funcidx)
+            if (!parent_ && former != 0 && former != funcidx) {
                 dispatcher_->clear_FuncidxTuple(former, Gdispatcher::Silent);
+                gdKeptHandles::KeepRegistrations(*this, former);
+            }
             typeidx_ = typeidx;
             set_static(is_static);
             set_typeidx(typeidx);

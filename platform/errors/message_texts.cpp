@@ -43,6 +43,15 @@ constexpr MessageText kMessageTexts[] = {
     {"GANTRO:dispatcher:cannotFindFunctionText", "The function \"{0}\" was not found."},
     {"GANTRO:dispatcher:cannotFindFunctionTextWithin",
      "The function \"{0}\" was not found in {1}."},
+    {"GANTRO:dispatcher:cannotRegisterFunction", "{0}"},
+    {"GANTRO:dispatcher:cannotRegisterFunctionTextGoing",
+     "A function that is being deleted cannot be registered as \"{0}\"."},
+    {"GANTRO:dispatcher:cannotRegisterFunctionTextOtherDispatcher",
+     "A function of another dispatcher cannot be registered as \"{0}\"; it would not tell this "
+     "one when it is deleted."},
+    {"GANTRO:dispatcher:cannotRegisterFunctionTextUntold",
+     "\"{1}\" cannot be registered as \"{0}\": a function that is not made on the library's "
+     "function base can be registered only as a main function under its own name."},
     {"GANTRO:dispatcher:conflictingFunctionDefinitions",
      "\"{0}\" has several definitions, and none takes precedence:\n{1}"},
     {"GANTRO:dispatcher:directoryNameTooLong", "This path is too long: {0}"},

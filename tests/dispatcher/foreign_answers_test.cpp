@@ -1,7 +1,7 @@
 // A class system may answer a name with a handle of another name, which the lookup then keeps
-// under the name asked; so may a host that registers a handle. When that handle goes, every road
-// answers as for a host that never answered the name with it. A handle of another dispatcher is
-// answered but never kept.
+// under the name asked; so may a host that registers a handle, under any name and as often as it
+// likes. When that handle goes, every road answers as for a host that never answered the name with
+// it. A handle of another dispatcher is answered but never kept, and its registration is refused.
 #include <memory>
 #include <string>
 #include <utility>
@@ -24,6 +24,8 @@ enum class Answer {
     LocalFunction,         // the class system's method is a local function "f" of "method"
     Registered,            // the host registers "method" as a public handle of "f"
     RegisteredTwice,       // the host registers "method" twice as a public handle of "f"
+    OwnNameTwice,          // the host registers a handle "f" twice under its own name
+    OwnNameThenRenamed,    // the host registers a handle "f" under its own name, renamed "g" then
     OtherDispatchers,      // the class system's method is "method" of another dispatcher
     OtherDispatchersSame,  // the same, but "method" has there the index that "f" has here
 };
@@ -55,16 +57,19 @@ void PrintTo(Case const& c, std::ostream* out) { *out << c.name; }
 struct ForeignAnswerTest : test::ScriptedWorldTest, testing::WithParamInterface<Case> {
     ForeignAnswerTest() {
         Answer const answer = GetParam().answer;
-        classes->on_find_method = [this, answer](ErrorRaiser&) -> Gfh_GANTRO_fn* {
-            return answer == Answer::PathCandidate || answer == Answer::Registered ||
-                           answer == Answer::RegisteredTwice
-                       ? nullptr
-                       : handle;
+        bool const registered = answer == Answer::Registered || answer == Answer::RegisteredTwice ||
+                                answer == Answer::OwnNameTwice ||
+                                answer == Answer::OwnNameThenRenamed;
+        classes->on_find_method = [this, answer, registered](ErrorRaiser&) -> Gfh_GANTRO_fn* {
+            return answer == Answer::PathCandidate || registered ? nullptr : handle;
         };
         if (answer == Answer::PathCandidate) classes->functions[index("f")] = handle;
-        if (answer == Answer::Registered || answer == Answer::RegisteredTwice)
+        if (registered) dispatcher().add_Public(index("f"), handle);
+        if (answer == Answer::RegisteredTwice || answer == Answer::OwnNameTwice)
             dispatcher().add_Public(index("f"), handle);
-        if (answer == Answer::RegisteredTwice) dispatcher().add_Public(index("f"), handle);
+        if (answer == Answer::OwnNameThenRenamed)
+            static_cast<test::FakeFunction*>(handle)->set_aspects(index("g"), 0, false, false,
+                                                                  false);
         listen_for_rebinds();
         on_rebind = [this](Gfh_GANTRO_fn* function) { heard.push_back(file_of(function)); };
     }
@@ -74,6 +79,8 @@ struct ForeignAnswerTest : test::ScriptedWorldTest, testing::WithParamInterface<
         Answer const answer = GetParam().answer;
         if (answer == Answer::OtherDispatchers || answer == Answer::OtherDispatchersSame)
             return other_dispatchers_handle(answer == Answer::OtherDispatchersSame);
+        if (answer == Answer::OwnNameTwice || answer == Answer::OwnNameThenRenamed)
+            return unlisted_function("f");
         if (answer != Answer::LocalFunction) return unlisted_function("method");
         auto* const module = new test::FakeModule(dispatcher());
         Gfh_GANTRO_fn* const method = module->add("method", {}, {.is_public = false});
@@ -176,6 +183,37 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"LocalFunction", LocalFunction, Lookup, Lookup, {"a/f.g"}},
         Case{"RegisteredHandles", Registered, WhichAll, WhichAll, {"a/f.g"}},
         Case{"RegisteredTwice", RegisteredTwice, WhichAll, WhichAll, {"a/f.g"}},
+        Case{"RegisteredTwiceUnderItsOwnName", OwnNameTwice, Lookup, Lookup, {"a/f.g"}},
+        Case{"RegisteredAndRenamed", OwnNameThenRenamed, WhichAll, Lookup, {"a/f.g"}},
+        Case{"OtherDispatchers", OtherDispatchers, Lookup, Lookup, {"a/f.g"}},
+        Case{"OtherDispatchersOfTheSameIndex", OtherDispatchersSame, Lookup, Lookup, {"a/f.g"}}),
+    [](testing::TestParamInfo<Case> const& info) { return info.param.name; });
+
+/// The host registers as "f" a handle that the dispatcher could not forget when it goes.
+struct RefusedRegistrationTest : ForeignAnswerTest {
+    RefusedRegistrationTest() { classes->on_find_method = nullptr; }
+};
+
+TEST_P(RefusedRegistrationTest, RaisesBeforeAnythingChanges) {
+    write("a/f.g", "'f'");
+    set_path("a");
+    ASSERT_EQ(file_of(lookup("f")), "a/f.g");
+    int const searches = classes->method_searches;
+
+    host::Diagnostic const error = error_of([&] { dispatcher().add_Public(index("f"), handle); });
+    EXPECT_EQ(error.id, "GANTRO:dispatcher:cannotRegisterFunction");
+    EXPECT_EQ(error.text,
+              "A function of another dispatcher cannot be registered as \"f\"; it would not tell "
+              "this one when it is deleted.");
+    EXPECT_EQ(file_of(lookup("f")), "a/f.g");
+    EXPECT_EQ(classes->method_searches, searches);  // the dispatch cache still answers
+    delete_handle();
+    EXPECT_EQ(file_of(lookup("f")), "a/f.g");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    , RefusedRegistrationTest,
+    testing::Values(
         Case{"OtherDispatchers", OtherDispatchers, Lookup, Lookup, {"a/f.g"}},
         Case{"OtherDispatchersOfTheSameIndex", OtherDispatchersSame, Lookup, Lookup, {"a/f.g"}}),
     [](testing::TestParamInfo<Case> const& info) { return info.param.name; });

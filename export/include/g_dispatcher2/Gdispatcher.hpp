@@ -231,7 +231,14 @@ public:
     /// Takes a builtin that is being destroyed off its folder's list.
     void erase_from_builtin_folder(Gfh_GANTRO_fn* builtin, char16_t const* location);
     /// Both tell the host first. A handle that its hook deletes is neither entered nor removed,
-    /// since it has left the table itself.
+    /// since it has left the table itself. A handle may be registered under any name, and more
+    /// than once; each registration goes when the handle goes.
+    ///
+    /// `add_Public` raises GANTRO:dispatcher:cannotRegisterFunction, before the host hears of
+    /// anything and with nothing changed, for a handle that the table could not forget when it
+    /// goes: a handle of another dispatcher, a handle whose destructor has begun, and a handle
+    /// that does not derive from Gfh_GANTRO_fn_impl, unless it is a main function registered
+    /// under its own name. Without memory to note where it is kept, it raises std::bad_alloc.
     void add_Public(int funcidx, Gfh_GANTRO_fn* function);
     void erase_Public(int funcidx, Gfh_GANTRO_fn* function);
     bool isBuiltinOnPath(int funcidx) const;

@@ -25,6 +25,9 @@ public:
                        int priority);
     Gfh_GANTRO_fn_impl(Gfh_GANTRO_fn_impl const&) = delete;
     Gfh_GANTRO_fn_impl& operator=(Gfh_GANTRO_fn_impl const&) = delete;
+    /// Runs the host's hooks: the rebind notice as a public handle leaves the public table, and
+    /// the clear event. A lookup that they make may answer this handle, to them alone: from the
+    /// destructor's start no record of the dispatcher keeps it.
     ~Gfh_GANTRO_fn_impl() override;
 
     /// Should a hook that hears of the change delete the handle, the change ends there: the
@@ -194,6 +197,7 @@ private:
     bool called_from_user_code_ = false;
     bool usage_recorded_ = false;
     bool kept_under_other_names_ = false;  // a record that the destructor would miss keeps it
+    bool going_ = false;                   // its destructor has begun: no record may keep it
 };
 
 /// Whether the function belongs to a builtin library; it must not be null.

@@ -17,13 +17,17 @@ namespace GANTRO {
 
 namespace dispatcher {
 inline constexpr char kComponent[] = "GANTRO:dispatcher";
-GANTRO_MESSAGE(ambiguousWithinFileName, 2);         // name, file
-GANTRO_MESSAGE(CannotFindBuiltinFunction, 1);       // name
-GANTRO_MESSAGE(cannotFindFunction, 1);              // the text of one of the next two
-GANTRO_MESSAGE(cannotFindFunctionText, 1);          // name
-GANTRO_MESSAGE(cannotFindFunctionTextWithin, 2);    // local function, file
-GANTRO_MESSAGE(conflictingFunctionDefinitions, 2);  // name, one path a line
-GANTRO_MESSAGE(directoryNameTooLong, 1);            // the user's text
+GANTRO_MESSAGE(ambiguousWithinFileName, 2);                    // name, file
+GANTRO_MESSAGE(CannotFindBuiltinFunction, 1);                  // name
+GANTRO_MESSAGE(cannotFindFunction, 1);                         // the text of one of the next two
+GANTRO_MESSAGE(cannotFindFunctionText, 1);                     // name
+GANTRO_MESSAGE(cannotFindFunctionTextWithin, 2);               // local function, file
+GANTRO_MESSAGE(cannotRegisterFunction, 1);                     // the text of one of the next three
+GANTRO_MESSAGE(cannotRegisterFunctionTextGoing, 1);            // name
+GANTRO_MESSAGE(cannotRegisterFunctionTextOtherDispatcher, 1);  // name
+GANTRO_MESSAGE(cannotRegisterFunctionTextUntold, 2);           // name, the function's name
+GANTRO_MESSAGE(conflictingFunctionDefinitions, 2);             // name, one path a line
+GANTRO_MESSAGE(directoryNameTooLong, 1);                       // the user's text
 GANTRO_MESSAGE(extensionRequired, 0);
 GANTRO_MESSAGE(findSymbolInLibrary, 3);  // symbol, library, last library error
 GANTRO_MESSAGE(gantropathIsDisabled, 0);
