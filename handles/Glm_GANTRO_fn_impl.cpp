@@ -58,7 +58,10 @@ Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* 
     dispatcher_->add_LoadModules(this);
 }
 
-Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
+Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() { begin_deletion(); }
+
+void Glm_GANTRO_fn_impl::begin_deletion() noexcept {
+    if (tearing_down_) return;
     tearing_down_ = true;
     HeldWatch::Destroying(this);
     // Unlisted before any hook runs, so that no host takes it for a living module.
