@@ -368,6 +368,31 @@ TEST_F(ModuleDeletionTest, AModuleIsWholeForItsHooksAndFreedRightHoweverItIsDele
     }
 }
 
+TEST_F(ModuleDeletionTest, AGoingModuleLoadsNoMoreAndGoesOnce) {
+    std::string const without = which_from(nullptr);
+    std::vector<std::string> events;
+    auto* unloaded = static_cast<Glm_file*>(function("app/f.x")->get_LoadModule());
+    on_delete = [&](Gfh_GANTRO_fn* function) {
+        events.push_back(which_from(function));
+        events.push_back(lookup_from(function));
+        function->get_LoadModule()->load();
+        events.push_back(function->get_LoadModule()->is_loaded() ? "loaded" : "not loaded");
+    };
+    delete unloaded;
+    EXPECT_THAT(events, ElementsAre(without, "error", "not loaded"));
+
+    events.clear();
+    Glm_file* const module = loaded("app/g.g");
+    module->delete_on_unload();
+    on_delete = [&](Gfh_GANTRO_fn* function) {
+        Glm_GANTRO_fn* const going = function->get_LoadModule();
+        events.push_back(going->clear() ? "cleared" : "kept");
+        events.push_back(going->is_loaded() ? "loaded" : "not loaded");
+    };
+    delete module;
+    EXPECT_THAT(events, ElementsAre("cleared", "not loaded", "cleared", "not loaded"));
+}
+
 /// A class system that runs a hook whenever it is asked for a class's index.
 struct HookedClasses : host::ClassSystem {
     int GetTypeIndex(char const* class_name) override {

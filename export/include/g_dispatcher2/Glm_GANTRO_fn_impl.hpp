@@ -20,10 +20,10 @@ class Gdispatcher;
 ///
 /// Its deletion tells the host of each handle, last first, that it is about to be deleted, deletes
 /// it, and then tells the listeners that the module goes. From the start of these hooks the module
-/// is going: it is off the dispatcher's lists of modules, and each handle leaves the dispatcher's
-/// tables as it goes. A hook may still ask the module and its remaining handles what they know. A
-/// code-file module is whole meanwhile (Glm_file says when); of any other kind, only this base
-/// part stands.
+/// is going: it is off the dispatcher's lists of modules, it loads no more, and nothing deletes it
+/// again; each handle leaves the dispatcher's tables as it goes. A hook may still ask the module
+/// and its remaining handles what they know, and may unload it. A code-file module is whole
+/// meanwhile (Glm_file says when); of any other kind, only this base part stands.
 class BVG_EXPORT Glm_GANTRO_fn_impl : public Glm_GANTRO_fn {
 public:
     enum LoadState : int { NotLoaded = 0, Loading = 1, Loaded = 2 };

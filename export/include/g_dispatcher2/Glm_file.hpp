@@ -18,7 +18,7 @@ class IFileFolderObserver;
 /// Deleted with `delete`, through a pointer of any type, the module is whole while the hooks of its
 /// deletion run: they may ask its handles and the module itself what they know, the kind's own
 /// part and the private functions of its folder too, and it answers as it did before, except that
-/// the dispatcher no longer lists it under its file. A kind that
+/// it loads no more and that the dispatcher no longer lists it under its file. A kind that
 /// declares an operator delete of its own, and a module made otherwise than with `new`, hear the
 /// hooks from this destructor instead, when the kind's own part has gone: their hooks may ask only
 /// what this class and the base answer.
