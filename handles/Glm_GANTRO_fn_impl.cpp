@@ -58,9 +58,14 @@ Glm_GANTRO_fn_impl::Glm_GANTRO_fn_impl(Gdispatcher* dispatcher, char16_t const* 
     dispatcher_->add_LoadModules(this);
 }
 
-Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
+Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() { begin_deletion(); }
+
+void Glm_GANTRO_fn_impl::begin_deletion() noexcept {
+    if (tearing_down_) return;
     tearing_down_ = true;
     HeldWatch::Destroying(this);
+    // A hook that unloads the module must not delete it a second time.
+    delete_after_unload_ = false;
     // Unlisted before any hook runs, so that no host takes it for a living module.
     dispatcher_->erase_LoadModule(this);
     while (!handles_.empty()) {
@@ -71,7 +76,6 @@ Glm_GANTRO_fn_impl::~Glm_GANTRO_fn_impl() {
         if (listed()) RunTeardownStep(*dispatcher_, [&] { Unpublish(*dispatcher_, handle); });
         if (listed()) delete handle;
     }
-    delete_after_unload_ = false;
     notifyOfRelease();
 }
 
@@ -85,6 +89,8 @@ void Glm_GANTRO_fn_impl::load_now() {
 }
 
 void Glm_GANTRO_fn_impl::try_load() {
+    // What a going module would load, its deletion would not undo.
+    if (tearing_down_) return;
     if (load_state_ == Loading) gxErrMsgId(GANTRO::dispatcher::recursiveLoading(hfull_path_));
 
     load_state_ = Loading;
@@ -120,6 +126,7 @@ void Glm_GANTRO_fn_impl::unload() {
 }
 
 void Glm_GANTRO_fn_impl::delete_unless_held() {
+    if (tearing_down_) return;  // its deletion is running
     // Open frames still need their functions, and a closing one is still on the host's stack.
     ClosingFrame* const closing = FrameOf(dispatcher_->closing_frame, this);
     if (use_count_ == 0 && !closing) {

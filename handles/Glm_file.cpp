@@ -55,10 +55,55 @@ Glm_file::Glm_file(Gdispatcher* dispatcher, char16_t const* hfull_path)
 }
 
 Glm_file::~Glm_file() {
+    // Reached with the deletion not yet begun by a module deleted otherwise than through the
+    // operator below: the kind's own part has gone, this one still stands.
+    if (!is_going()) begin_file_deletion();
+}
+
+void Glm_file::operator delete(Glm_file* module, std::destroying_delete_t) noexcept {
+    ::operator delete(destroy(module));
+}
+
+void Glm_file::operator delete(Glm_file* module, std::destroying_delete_t,
+                               std::align_val_t alignment) noexcept {
+    ::operator delete(destroy(module), alignment);
+}
+
+void* Glm_file::operator new(std::size_t size) { return ::operator new(size); }
+
+void* Glm_file::operator new(std::size_t size, std::align_val_t alignment) {
+    return ::operator new(size, alignment);
+}
+
+void* Glm_file::operator new(std::size_t size, std::nothrow_t const& tag) noexcept {
+    return ::operator new(size, tag);
+}
+
+void Glm_file::operator delete(void* storage) noexcept { ::operator delete(storage); }
+
+void Glm_file::operator delete(void* storage, std::align_val_t alignment) noexcept {
+    ::operator delete(storage, alignment);
+}
+
+void Glm_file::operator delete(void* storage, std::nothrow_t const& tag) noexcept {
+    ::operator delete(storage, tag);
+}
+
+void* Glm_file::destroy(Glm_file* module) noexcept {
+    module->begin_file_deletion();
+    // The storage of the whole object, of which this may be a part further in.
+    void* const storage = dynamic_cast<void*>(module);
+    module->~Glm_file();
+    return storage;
+}
+
+void Glm_file::begin_file_deletion() noexcept {
+    // Forgotten first, so that no lookup of a hook takes the module that goes for its file's.
     auto& modules = get_dispatcher()->file_modules;
     auto const entry = modules.find(Glm_GANTRO_fn_impl::get_hFullPath());
     if (entry != modules.end() && entry->second == this) modules.erase(entry);
     EraseLast(get_dispatcher()->folder_modules[Glm_GANTRO_fn_impl::get_hdir()], this);
+    begin_deletion();
 }
 
 char16_t const* Glm_file::get_aspects(int& funcidx, int& typeidx, bool& is_public, bool& is_static,

@@ -1,3 +1,7 @@
+#include <boost/signals2/connection.hpp>
+#include <boost/signals2/slot.hpp>
+
+#include "g_dispatcher2/gdWhichInfo.hpp"
 #include "platform/storage/observer.hpp"
 #include "tests/handles/fixture.hpp"
 
@@ -177,6 +181,216 @@ TEST_F(CodeFileTest, TheFolderDecidesTheCommentAndWhatIsAPackageFunction) {
         EXPECT_EQ(module->main->isPackageFunction(), c.is_package_function);
         EXPECT_FALSE(module->add_local("local")->isPackageFunction());
     }
+}
+
+/// The folder "app" is on the path and has a private `Secret`; `f.x` is of a kind of the tests and
+/// `g.g` of the host's own, with a local function each once loaded.
+struct ModuleDeletionTest : CodeFileTest {
+    ModuleDeletionTest() {
+        write("app/f.x");
+        write("app/g.g", "1\nfunction helper\n2");
+        write("app/private/Secret.g");
+        dispatcher().set_Constructor(intern(u".x"), 1, nullptr, FakeFileModule::Create);
+        set_path("app");
+        dispatcher().takeOwnershipOfPathNotification(new Notices(*this));
+    }
+    ~ModuleDeletionTest() override { stop(); }
+
+    struct Notices : gdPathNotification {
+        explicit Notices(ModuleDeletionTest& test) : test(test) {}
+        void function_delete_notification(Gfh_GANTRO_fn* function) override {
+            if (test.on_delete) test.on_delete(function);
+        }
+        void function_rebind_notification(Gfh_GANTRO_fn* function) override {
+            if (test.on_rebind) test.on_rebind(function);
+        }
+        ModuleDeletionTest& test;
+    };
+
+    /// Hears that the module goes.
+    struct Release : IGlmUnloadEventListener {
+        explicit Release(std::function<void()> hook) : hook(std::move(hook)) {}
+        void lmUnloaded() override {}
+        void lmReleased() override { hook(); }
+        std::function<void()> hook;
+    };
+
+    /// The module of `file`, loaded, with its local function last.
+    Glm_file* loaded(char const* file) {
+        Gfh_GANTRO_fn* const main = function(file);
+        auto* const module = static_cast<Glm_file*>(main->get_LoadModule());
+        if (auto* fake = dynamic_cast<FakeFileModule*>(module))
+            fake->on_load = [fake] { fake->add_local("helper"); };
+        module->load();
+        return module;
+    }
+
+    /// Where `Secret` is found from `function`, by the which query and by a lookup.
+    std::string which_from(Gfh_GANTRO_fn* function) {
+        gdWhichInfo query(&dispatcher(), u"Secret", 0, true, function, false);
+        char16_t const* const found = query.find();
+        return found ? narrow(found) : "none";
+    }
+    std::string lookup_from(Gfh_GANTRO_fn* function) { return file_of(lookup("Secret", function)); }
+
+    std::function<void(Gfh_GANTRO_fn*)> on_delete;
+    std::function<void(Gfh_GANTRO_fn*)> on_rebind;
+};
+
+TEST_F(ModuleDeletionTest, EveryHookOfAModulesDeletionSeesItWhole) {
+    enum class Hook { DeleteNotice, RebindNotice, LocalsClearEvent, Release };
+    enum class Question { Which, Lookup, ModulesPrivate };
+    struct Road {
+        char const* what;
+        char const* file;
+        Hook hook;
+        Question question;
+    } const roads[] = {
+        {"the delete notice's which query", "app/f.x", Hook::DeleteNotice, Question::Which},
+        {"the delete notice's lookup", "app/f.x", Hook::DeleteNotice, Question::Lookup},
+        {"the host's kind, the delete notice's which query", "app/g.g", Hook::DeleteNotice,
+         Question::Which},
+        {"the host's kind, the delete notice's lookup", "app/g.g", Hook::DeleteNotice,
+         Question::Lookup},
+        {"the rebind notice's which query", "app/f.x", Hook::RebindNotice, Question::Which},
+        {"the host's kind, the rebind notice's lookup", "app/g.g", Hook::RebindNotice,
+         Question::Lookup},
+        {"a local function's clear event, from the main function", "app/f.x",
+         Hook::LocalsClearEvent, Question::Which},
+        {"the host's kind, a local function's clear event", "app/g.g", Hook::LocalsClearEvent,
+         Question::Lookup},
+        {"the release notice asks the module", "app/f.x", Hook::Release, Question::ModulesPrivate},
+        {"the host's kind, the release notice", "app/g.g", Hook::Release, Question::ModulesPrivate},
+    };
+    for (Road const& road : roads) {
+        SCOPED_TRACE(road.what);
+        Glm_file* const module = loaded(road.file);
+        Gfh_GANTRO_fn* const main = module->get_FunctionHandle();
+        ASSERT_EQ(module->get_FunctionHandles().size(), 2u);
+        auto const ask = [&, question = road.question](Gfh_GANTRO_fn* function) {
+            switch (question) {
+                case Question::Which:
+                    return which_from(function);
+                case Question::Lookup:
+                    return lookup_from(function);
+                case Question::ModulesPrivate:  // as a listener holds it
+                    return file_of(
+                        static_cast<Glm_GANTRO_fn*>(module)->get_private(index("Secret")));
+            }
+            return std::string();
+        };
+        std::string const kept = ask(main);
+        ASSERT_THAT(kept, testing::EndsWith("app/private/Secret.g"));
+
+        std::vector<std::string> answers;
+        std::function<void(Gfh_GANTRO_fn*)> const hear = [&](Gfh_GANTRO_fn* function) {
+            answers.push_back(ask(function));
+        };
+        on_delete = road.hook == Hook::DeleteNotice ? hear : nullptr;
+        on_rebind = road.hook == Hook::RebindNotice ? hear : nullptr;
+        if (road.hook == Hook::LocalsClearEvent) {
+            auto* const local =
+                static_cast<Gfh_GANTRO_fn_impl*>(module->get_FunctionHandles().back());
+            local->add_clear_event_subscriber(std::function<void()>([&, main] { hear(main); }));
+        }
+        auto const release = std::make_shared<Release>([&] { hear(main); });
+        if (road.hook == Hook::Release) module->addListener(release.get());
+        if (road.hook == Hook::RebindNotice) main->set_public(true);
+
+        delete module;
+        on_delete = on_rebind = nullptr;
+        ASSERT_THAT(answers, testing::Not(IsEmpty()));
+        EXPECT_THAT(answers, testing::Each(kept));
+    }
+}
+
+/// A kind whose modules do not begin where their storage does.
+struct Padding {
+    virtual ~Padding() = default;
+    long padding[5] = {};
+};
+// The compiler takes the step from the storage to the module for a free of memory that is not
+// the storage's start.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wfree-nonheap-object"
+struct PlacedFurtherIn : Padding, FakeFileModule {
+    using FakeFileModule::FakeFileModule;
+};
+#pragma GCC diagnostic pop
+struct alignas(64) OverAligned : FakeFileModule {
+    using FakeFileModule::FakeFileModule;
+};
+/// A kind that keeps its own storage; its hooks hear from the code-file module's destructor.
+struct OwnStorage : FakeFileModule {
+    using FakeFileModule::FakeFileModule;
+    static void* operator new(std::size_t size) { return std::malloc(size); }
+    static void operator delete(void* storage) { std::free(storage); }
+};
+
+TEST_F(ModuleDeletionTest, AModuleIsWholeForItsHooksAndFreedRightHoweverItIsDeleted) {
+    using Kept = Glm_GANTRO_fn_impl;
+    struct Deletion {
+        char const* what;
+        std::function<Glm_file*(Gdispatcher&, std::u16string const&)> make;
+        std::function<void(Glm_file*)> destroy;
+    } const deletions[] = {
+        {"through the host's interface",
+         [](Gdispatcher& d, std::u16string const& path) { return new FakeFileModule(d, path); },
+         [](Glm_file* module) { delete static_cast<Glm_GANTRO_fn*>(module); }},
+        {"through a unique_ptr of its kind",
+         [](Gdispatcher& d, std::u16string const& path) { return new FakeFileModule(d, path); },
+         [](Glm_file* module) {
+             std::unique_ptr<FakeFileModule>(static_cast<FakeFileModule*>(module));
+         }},
+        {"a module further in its storage",
+         [](Gdispatcher& d, std::u16string const& path) { return new PlacedFurtherIn(d, path); },
+         [](Glm_file* module) { delete static_cast<Kept*>(module); }},
+        {"an over-aligned kind",
+         [](Gdispatcher& d, std::u16string const& path) { return new OverAligned(d, path); },
+         [](Glm_file* module) { delete static_cast<Kept*>(module); }},
+        {"a kind with an operator delete of its own",
+         [](Gdispatcher& d, std::u16string const& path) { return new OwnStorage(d, path); },
+         [](Glm_file* module) { delete static_cast<Kept*>(module); }},
+    };
+    for (Deletion const& deletion : deletions) {
+        SCOPED_TRACE(deletion.what);
+        Glm_file* const module = deletion.make(dispatcher(), upath("app/f.x"));
+        module->load();
+        std::string const kept = which_from(module->get_FunctionHandle());
+        ASSERT_THAT(kept, testing::EndsWith("app/private/Secret.g"));
+        std::vector<std::string> answers;
+        on_delete = [&](Gfh_GANTRO_fn* function) { answers.push_back(which_from(function)); };
+
+        deletion.destroy(module);
+        on_delete = nullptr;
+        EXPECT_THAT(answers, ElementsAre(kept));
+        EXPECT_FALSE(dispatcher().file_modules.contains(intern(upath("app/f.x"))));
+    }
+}
+
+TEST_F(ModuleDeletionTest, AGoingModuleLoadsNoMoreAndGoesOnce) {
+    std::string const without = which_from(nullptr);
+    std::vector<std::string> events;
+    auto* unloaded = static_cast<Glm_file*>(function("app/f.x")->get_LoadModule());
+    on_delete = [&](Gfh_GANTRO_fn* function) {
+        events.push_back(which_from(function));
+        events.push_back(lookup_from(function));
+        function->get_LoadModule()->load();
+        events.push_back(function->get_LoadModule()->is_loaded() ? "loaded" : "not loaded");
+    };
+    delete unloaded;
+    EXPECT_THAT(events, ElementsAre(without, "error", "not loaded"));
+
+    events.clear();
+    Glm_file* const module = loaded("app/g.g");
+    module->delete_on_unload();
+    on_delete = [&](Gfh_GANTRO_fn* function) {
+        Glm_GANTRO_fn* const going = function->get_LoadModule();
+        events.push_back(going->clear() ? "cleared" : "kept");
+        events.push_back(going->is_loaded() ? "loaded" : "not loaded");
+    };
+    delete module;
+    EXPECT_THAT(events, ElementsAre("cleared", "not loaded", "cleared", "not loaded"));
 }
 
 /// A class system that runs a hook whenever it is asked for a class's index.

@@ -15,7 +15,15 @@ class Gdispatcher;
 ///
 /// Make it with `new` and then make its handles, the main function first. The dispatcher owns it
 /// from its construction, and it is used on the dispatcher's thread. Whoever deletes it earlier
-/// unloads it first. A load that fails leaves it unloaded.
+/// unloads it first; deleted while loaded, it skips its kind's unload. A load that fails leaves it
+/// unloaded.
+///
+/// Its deletion tells the host of each handle, last first, that it is about to be deleted, deletes
+/// it, and then tells the listeners that the module goes. From the start of these hooks the module
+/// is going: it is off the dispatcher's lists of modules, it loads no more, and nothing deletes it
+/// again; each handle leaves the dispatcher's tables as it goes. A hook may still ask the module
+/// and its remaining handles what they know, and may unload it. A code-file module is whole
+/// meanwhile (Glm_file says when); of any other kind, only this base part stands.
 class BVG_EXPORT Glm_GANTRO_fn_impl : public Glm_GANTRO_fn {
 public:
     enum LoadState : int { NotLoaded = 0, Loading = 1, Loaded = 2 };
@@ -89,6 +97,10 @@ public:
     Gdispatcher* get_dispatcher() const { return dispatcher_; }
 
 protected:
+    /// The first step of the deletion, which runs the hooks above; later calls do nothing. The
+    /// destructor takes it unless the kind took it while the module was whole.
+    void begin_deletion() noexcept;
+    bool is_going() const { return tearing_down_; }
     /// Makes this a file module; only Glm_file may.
     void set_folder(char16_t const* hdir, bool is_private) {
         hdir_ = hdir;
@@ -123,7 +135,7 @@ private:
     bool deletion_waits_ = false;  // unloaded during a call, and to go when that ends
     unsigned waits_asked_ = 0;     // clears and deletions that were asked while calls ran
     bool unloading_ = false;
-    bool tearing_down_ = false;  // the destructor deletes the handles, last first
+    bool tearing_down_ = false;  // the deletion has begun: the handles go, last first
     std::vector<Gfh_GANTRO_fn*> handles_;
     LoadState load_state_ = NotLoaded;
     int use_count_ = 0;
