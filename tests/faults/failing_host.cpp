@@ -185,8 +185,9 @@ struct Notification final : gdPathNotification {
 
     void refresh_notification(int, int*, int*) override { Reach("refresh_notification"); }
     void function_rebind_notification(Gfh_GANTRO_fn* function) override {
-        Reach("function_rebind_notification");
+        // First, as the hook may delete the handle.
         if (auto const& heard = current_host->rebind_notice) heard(function);
+        Reach("function_rebind_notification");
     }
     void function_delete_notification(Gfh_GANTRO_fn* function) override {
         if (auto const& heard = current_host->delete_notice) heard(function);
