@@ -1162,8 +1162,10 @@ void ReenteringHost::hear_of_going(std::string const& what) {
 
 /// What the event manager hands on, which the failing host left to warnings.
 void ReenteringHost::hand_on(std::exception_ptr const& error) {
-    std::string const id = error_of([&] { std::rethrow_exception(error); }).id;
-    note("the event manager hands on " + id);
+    host::Diagnostic const handed = error_of([&] { std::rethrow_exception(error); });
+    std::string const& id = handed.id;
+    note("the event manager hands on " + id +
+         (id == host::error_id::kUnexpected ? ": " + handed.text : ""));
     if (id == kGoingError) ++going_errors_handed_on_;
 }
 
