@@ -184,8 +184,13 @@ struct Notification final : gdPathNotification {
     explicit Notification(bool batched) { use_refresh_notification = batched; }
 
     void refresh_notification(int, int*, int*) override { Reach("refresh_notification"); }
-    void function_rebind_notification(Gfh_GANTRO_fn*) override {
+    void function_rebind_notification(Gfh_GANTRO_fn* function) override {
+        // First, as the hook may delete the handle.
+        if (auto const& heard = current_host->rebind_notice) heard(function);
         Reach("function_rebind_notification");
+    }
+    void function_delete_notification(Gfh_GANTRO_fn* function) override {
+        if (auto const& heard = current_host->delete_notice) heard(function);
     }
 };
 
@@ -220,6 +225,7 @@ struct FailingHost::Stack final : IExecutionFrameStack, IQueryableExecutionStack
     void Pop() override {
         --depth;
         frames->Pop();
+        if (auto const& popped = current_host->popped) popped();
     }
     std::unique_ptr<IExecutionStackIterator> CreateIterator(Mode mode, int skip) const override {
         Reach("CreateIterator");

@@ -54,6 +54,12 @@ public:
     /// What the class system answers for a function index, given the function that it found, which
     /// may be null.
     std::function<Gfh_GANTRO_fn*(int funcidx, Gfh_GANTRO_fn* function)> function_answer;
+    /// Hears of a handle that a name may no longer mean, before `reach`, which may delete it.
+    std::function<void(Gfh_GANTRO_fn* function)> rebind_notice;
+    /// Hears that a handle is about to be deleted with its module. It must not throw.
+    std::function<void(Gfh_GANTRO_fn* function)> delete_notice;
+    /// Runs as the host's frame stack pops a frame, which it must not use. It must not throw.
+    std::function<void()> popped;
 
 private:
     struct Logger;

@@ -103,6 +103,13 @@ constexpr unsigned kWayOdds = 64;
 constexpr std::pair<unsigned, unsigned> kWayRounds{4, 21};
 constexpr unsigned kRefusalOdds = 40;
 constexpr std::array<std::string_view, 2> kUnloadHooks{"unload_file", "lmUnloaded"};
+/// What counts the calls of the hooks that may not fail and do not reach the failing host: the
+/// delete notice, the clear events, the frame stack's Pop and the rebind notice's own deeds.
+constexpr char kNoticeHook[] = "notice";
+/// Names that the delete notice asks about from the function that goes, a private one among them.
+constexpr std::array kNoticeNames{"Secret", "secret", "inner", "f", "note", "show"};
+constexpr std::array kStrategies{Gdispatcher::Defer, Gdispatcher::Accept, Gdispatcher::Throw,
+                                 Gdispatcher::ThrowNoPathSearch};
 
 std::string FolderList(ReenteringHost& host, std::vector<std::string> const& folders) {
     std::string text;
@@ -122,6 +129,21 @@ bool IsUnloadHook(std::string const& hook) {
     return std::ranges::find(kUnloadHooks, hook) != kUnloadHooks.end();
 }
 
+/// Whether the steady call looks the name up, or imports it as "one"; the host never has the name
+/// mean another function.
+bool IsSteadyName(std::string_view name) {
+    return name == "one" || std::ranges::find(kSteadyNames, name) != kSteadyNames.end();
+}
+
+/// Counts one level deeper for its lifetime.
+struct Counted {
+    int& count;
+    explicit Counted(int& counter) : count(++counter) {}
+    ~Counted() { --count; }
+    Counted(Counted const&) = delete;
+    Counted& operator=(Counted const&) = delete;
+};
+
 /// Whether the host may have a module delete itself on unload. The dispatcher keeps its own module,
 /// the class system its redirects, the dispatcher's end its builtins and the host its own modules,
 /// for good.
@@ -133,6 +155,18 @@ bool MayLeaveOnUnload(Gdispatcher const& dispatcher, Glm_GANTRO_fn const& module
 
 /// What the file kind throws at itself, and catches, when it finds a file that it cannot take.
 struct Unreadable {};
+
+/// The functions other than local ones of the modules that may come and go.
+std::vector<Gfh_GANTRO_fn*> PassingFunctions(Gdispatcher const& dispatcher) {
+    std::vector<Gfh_GANTRO_fn*> functions;
+    for (Glm_GANTRO_fn const* module : dispatcher.load_modules) {
+        if (!MayLeaveOnUnload(dispatcher, *module)) continue;
+        for (Gfh_GANTRO_fn* function : module->get_FunctionHandles()) {
+            if (!function->get_parent()) functions.push_back(function);
+        }
+    }
+    return functions;
+}
 
 /// The modules without a file that this host made, and that still exist.
 std::vector<FakeModule*> LooseModules(Gdispatcher& dispatcher) {
@@ -241,14 +275,26 @@ void ReenteringHost::open() {
     context_function = [this](std::u16string const& name) { return context_function_named(name); };
     declines_file = [this](char16_t const* path) { return decline_file(path); };
     method_answer = [this](int funcidx, GArgumentTypeIndexes const& types, Gfh_GANTRO_fn* method) {
+        if (Gfh_GANTRO_fn* const remembered = answer_remembered(funcidx)) return remembered;
         Gfh_GANTRO_fn* const other = answer_another_name(funcidx);
         return other ? other : wrap_method(funcidx, types, method);
     };
     before_function_for_funcidx = [this](int funcidx) { ask_with_scratch(funcidx); };
     function_answer = [this](int funcidx, Gfh_GANTRO_fn* function) {
+        if (Gfh_GANTRO_fn* const remembered = answer_remembered(funcidx)) return remembered;
         Gfh_GANTRO_fn* const other = answer_another_name(funcidx);
         return other ? other : function;
     };
+    // From the destructor of a public function too, where only its base is left to ask.
+    rebind_notice = [this](Gfh_GANTRO_fn* function) {
+        look_from_notice("the rebind notice of " + std::string(function->get_hfuncname()),
+                         function->get_hfuncname(), nullptr);
+    };
+    delete_notice = [this](Gfh_GANTRO_fn* function) {
+        look_from_notice("the delete notice of " + std::string(function->get_hfuncname()),
+                         function->get_hfuncname(), function);
+    };
+    popped = [this] { call_from_pop(); };
     for (auto const& [file, text] : kFiles) write(file, text);
     ComponentFeature::Set(setup_.components);
     options.path = "base";
@@ -296,7 +342,7 @@ void ReenteringHost::play_round() {
 void ReenteringHost::play() {
     make_loose_modules();
     choose_ways();
-    switch (random_() % 11) {
+    switch (random_() % 14) {
         case 0:
         case 1:
         case 2:
@@ -314,6 +360,12 @@ void ReenteringHost::play() {
             return rebind_all();
         case 9:
             return ask_which();
+        case 11:
+            return one_in(3) ? erase_a_registration() : register_a_function();
+        case 12:
+            return rename_a_function();
+        case 13:
+            return delete_a_loaded_module();
         default:
             return change_handles();
     }
@@ -324,18 +376,13 @@ void ReenteringHost::play() {
 /// do not fail, and what their deeds raise ends there.
 void ReenteringHost::react(std::string const& hook) {
     if (!open_ || !count_hook_call(hook)) return;
-    struct Counted {
-        int& count;
-        explicit Counted(int& counter) : count(++counter) {}
-        ~Counted() { --count; }
-    };
     if (hook == "Push" && one_in(kRefusalOdds)) {
         note(hook + ":");
         Counted const deeper(depth_);
         return refuse_the_call();
     }
     if (depth_ >= kMaxDepth) return;
-    unsigned const deed = random_() % 21;
+    unsigned const deed = random_() % 24;
     if (deed < 8) return;
     note(hook + ":");
     Counted const deeper(depth_);
@@ -357,7 +404,7 @@ bool ReenteringHost::count_hook_call(std::string const& hook) {
              " hook calls in the round, which began:" + round_opening_ + "\n  ...");
         stopped_ = true;
     }
-    if (IsUnloadHook(hook)) return false;
+    if (IsUnloadHook(hook) || hook == kNoticeHook) return false;
     throw Stop{};
 }
 
@@ -388,6 +435,12 @@ void ReenteringHost::take(unsigned deed, std::string const& hook) {
             return delete_a_private_module();
         case 20:
             return ask_which();
+        case 21:
+            return one_in(3) ? erase_a_registration() : register_a_function();
+        case 22:
+            return rename_a_function();
+        case 23:
+            return delete_a_loaded_module();
         default:
             return clear_modules();
     }
@@ -421,8 +474,7 @@ void ReenteringHost::lookup_a_name() {
     std::string const name = pick(kNames);
     std::string const caller = pick(kCallers);
     std::string const argument_class = pick(kArgumentClasses);
-    auto const strategy = pick(std::array{Gdispatcher::Defer, Gdispatcher::Accept,
-                                          Gdispatcher::Throw, Gdispatcher::ThrowNoPathSearch});
+    auto const strategy = pick(kStrategies);
     note("lookup " + name + "(" + argument_class + ") from '" + caller + "' strategy " +
          std::to_string(strategy));
     switch (random_() % 4) {
@@ -755,6 +807,165 @@ void ReenteringHost::refuse_the_call() {
     host::fail(kRefusal, "The host refuses the call.");
 }
 
+/// Registers a function as public, under its own name or another, once or twice. A hook of the
+/// registration may delete the function; the host then registers it no more.
+void ReenteringHost::register_a_function() {
+    std::vector<Gfh_GANTRO_fn*> const functions = PassingFunctions(dispatcher());
+    if (functions.empty()) return;
+    Gfh_GANTRO_fn* const function = pick(functions);
+    std::string const own = function->get_hfuncname();
+    std::string const name = one_in(2) ? own : std::string(pick(kNames));
+    int const times = one_in(3) ? 2 : 1;
+    if (IsSteadyName(name)) return;
+    note("register " + own + " of " + narrow(function->get_LoadModule()->get_hFullPath()) + " as " +
+         name + (times == 2 ? " twice" : ""));
+    if (!followed_.contains(function) && one_in(4)) subscribe_to_clear(*function);
+    follow(*function);
+    int const funcidx = index(name);
+    for (int time = 0; time < times && followed_.contains(function); ++time) {
+        // The registration is made even when the hook that hears of it fails.
+        struct Made {
+            ReenteringHost& host;
+            int funcidx;
+            Gfh_GANTRO_fn* function;
+            ~Made() {
+                if (host.followed_.contains(function))
+                    host.registrations_.push_back({funcidx, function});
+            }
+        } const made{*this, funcidx, function};
+        dispatcher().add_Public(funcidx, function);
+    }
+}
+
+void ReenteringHost::erase_a_registration() {
+    if (registrations_.empty()) return;
+    auto const at =
+        std::next(registrations_.begin(), static_cast<long>(random_() % registrations_.size()));
+    Registration const registration = *at;
+    registrations_.erase(at);
+    note("take back the registration of " + std::string(registration.function->get_hfuncname()) +
+         " as " + std::string(dispatcher().get_hfuncname(registration.funcidx)));
+    dispatcher().erase_Public(registration.funcidx, registration.function);
+}
+
+/// Gives an idle function of a module without a file another name, or its own, and makes it public
+/// or not.
+void ReenteringHost::rename_a_function() {
+    std::vector<Gfh_GANTRO_fn_impl*> functions;
+    for (FakeModule* module : LooseModules(dispatcher())) {
+        for (Gfh_GANTRO_fn* function : module->get_FunctionHandles()) {
+            auto* const base = dynamic_cast<Gfh_GANTRO_fn_impl*>(function);
+            if (base && !function->get_parent() && function->get_use_count() == 0) {
+                functions.push_back(base);
+            }
+        }
+    }
+    if (functions.empty()) return;
+    Gfh_GANTRO_fn_impl* const function = pick(functions);
+    std::string const name = one_in(2) ? std::string(pick(kLooseNames)) : std::string(pick(kNames));
+    bool const is_public = one_in(2) ? function->is_public() : one_in(2);
+    if (IsSteadyName(name)) return;
+    note("rename " + std::string(function->get_hfuncname()) + " to " + name +
+         (is_public ? ", public" : ", not public"));
+    function->set_aspects(index(name), function->get_typeidx(), is_public, false, false);
+}
+
+/// Deletes an idle module that is loaded, as a host may that no longer wants it.
+void ReenteringHost::delete_a_loaded_module() {
+    // The module that unloads may be one of them, and is still whole.
+    if (unloads_running_ > 0) return;
+    std::vector<Glm_GANTRO_fn*> modules = dispatcher().load_modules;
+    std::erase_if(modules, [this](Glm_GANTRO_fn const* module) {
+        // One without functions may still be being made by its file kind.
+        return !MayLeaveOnUnload(dispatcher(), *module) || !module->is_loaded() ||
+               !IsIdle(*module) || leaving_.contains(module) ||
+               module->get_FunctionHandles().empty();
+    });
+    if (modules.empty()) return;
+    Glm_GANTRO_fn* const module = pick(modules);
+    if (one_in(2)) listen_for_release(*module);
+    note("delete the loaded module " + narrow(module->get_hFullPath()));
+    delete module;
+}
+
+/// A hook that may not fail looks names up now and then, or asks which file a name means; from the
+/// function that it hears of too, when that is still whole. What its deeds raise ends there.
+void ReenteringHost::look_from_notice(std::string const& hook, std::string const& name,
+                                      Gfh_GANTRO_fn* whole) {
+    if (!open_ || depth_ >= kMaxDepth) return;
+    unsigned const deed = random_() % 8;
+    if (deed < 4 || !count_hook_call(kNoticeHook)) return;
+    note(hook + ":");
+    Counted const deeper(depth_);
+    try {
+        switch (deed) {
+            case 4: {
+                auto const strategy = pick(kStrategies);
+                note("lookup " + name + " strategy " + std::to_string(strategy));
+                lookup(name, nullptr, {}, strategy);
+                return;
+            }
+            case 5:
+                return lookup_a_name();
+            default:
+                break;
+        }
+        if (!whole) return ask_which();
+        std::string const text = one_in(2) ? name : std::string(pick(kNoticeNames));
+        if (deed == 6) {
+            auto const strategy = pick(kStrategies);
+            note("lookup " + text + " from it, strategy " + std::to_string(strategy));
+            dispatcher().lookup(whole, index(text), 0, static_cast<int*>(nullptr), strategy);
+            return;
+        }
+        bool const all = one_in(2);
+        note("which " + text + (all ? " all" : "") + " from it");
+        std::u16string const wide_text = wide(text);  // which the query borrows
+        gdWhichInfo query(&dispatcher(), wide_text.c_str(), 0, all, whole, false);
+        query.find();
+        for (Gfh_GANTRO_fn const* candidate : query.candidate_functions()) {
+            EXPECT_TRUE(!candidate || candidate->get_LoadModule())
+                << "The which query for " << text
+                << " answered a function without a module:" << history_;
+        }
+    } catch (Stop const&) {
+        note("stopped, which the hook keeps");
+    } catch (...) {
+        note("raised " + host::current_error().id + ", which the hook keeps");
+    }
+}
+
+/// Now and then the frame stack calls a function as a frame pops: what a line calls, or one of a
+/// module without a file, often one that deletes itself on unload and may have been cleared.
+void ReenteringHost::call_from_pop() {
+    if (!open_ || depth_ >= kMaxDepth) return;
+    unsigned const deed = random_() % 12;
+    if (deed >= 2 || !count_hook_call(kNoticeHook)) return;
+    note("Pop:");
+    Counted const deeper(depth_);
+    try {
+        if (deed == 0) return call_a_name();
+        std::vector<FakeModule*> modules = LooseModules(dispatcher());
+        if (one_in(2)) {
+            std::erase_if(modules,
+                          [this](FakeModule const* module) { return !leaving_.contains(module); });
+        }
+        std::erase_if(modules, [](FakeModule const* module) {
+            return module->get_FunctionHandles().empty();
+        });
+        if (modules.empty()) return;
+        FakeModule const* const module = pick(modules);
+        Gfh_GANTRO_fn* const function = pick(module->get_FunctionHandles());
+        note("call " + std::string(function->get_hfuncname()) + " of " +
+             narrow(module->get_hFullPath()) + (leaving_.contains(module) ? ", which leaves" : ""));
+        call(function, 1);
+    } catch (Stop const&) {
+        note("stopped, which the frame stack keeps");
+    } catch (...) {
+        note("raised " + host::current_error().id + ", which the frame stack keeps");
+    }
+}
+
 void ReenteringHost::choose_ways() {
     auto const go_on = [this](int& rounds_left, std::string const& way) {
         if (rounds_left > 0) {
@@ -775,6 +986,7 @@ void ReenteringHost::choose_ways() {
     go_on(wraps_methods_, "the class system wraps its methods");
     go_on(asks_with_scratch_, "the class system asks with scratch handles");
     go_on(answers_other_names_, "the class system answers names with functions of others");
+    go_on(remembers_answers_, "the class system remembers its answers until they go");
 }
 
 /// Has the module of a file, unless it is in use, delete itself, so that the file kind is asked for
@@ -884,6 +1096,46 @@ Gfh_GANTRO_fn* ReenteringHost::answer_another_name(int funcidx) {
     return other;
 }
 
+/// While the way holds, answers a name as it did before, until the function goes; else, now and
+/// then, with a function of that name or another, which it then remembers.
+Gfh_GANTRO_fn* ReenteringHost::answer_remembered(int funcidx) {
+    if (!has_ways() || !remembers_answers_) return nullptr;
+    std::string_view const name = dispatcher().get_hfuncname(funcidx);
+    if (std::ranges::find(kNames, name) == kNames.end() || IsSteadyName(name)) return nullptr;
+    if (auto const found = remembered_.find(funcidx); found != remembered_.end()) {
+        // It may be going: only its base is asked.
+        note("answer " + std::string(name) + " with the remembered " +
+             found->second->get_hfuncname());
+        return found->second;
+    }
+    if (!one_in(3)) return nullptr;
+    std::vector<Gfh_GANTRO_fn*> functions = PassingFunctions(dispatcher());
+    if (one_in(2)) {
+        std::erase_if(functions, [&](Gfh_GANTRO_fn const* function) {
+            return function->get_funcidx() != funcidx;
+        });
+    }
+    if (functions.empty()) return nullptr;
+    Gfh_GANTRO_fn* const function = pick(functions);
+    note("answer " + std::string(name) + " with " + function->get_hfuncname() + " of " +
+         narrow(function->get_LoadModule()->get_hFullPath()) + ", and remember it");
+    follow(*function);
+    remembered_[funcidx] = function;
+    return function;
+}
+
+void ReenteringHost::follow(Gfh_GANTRO_fn& function) {
+    if (!followed_.insert(&function).second) return;
+    Gfh_GANTRO_fn const* const going = &function;
+    function.add_clear_event_subscriber(std::function<void()>([this, going] {
+        followed_.erase(going);
+        std::erase_if(registrations_, [going](Registration const& registration) {
+            return registration.function == going;
+        });
+        std::erase_if(remembered_, [going](auto const& entry) { return entry.second == going; });
+    }));
+}
+
 void ReenteringHost::listen_for_release(Glm_GANTRO_fn& module) {
     if (!released_heard_.insert(&module).second) return;
     note("listen for the release of " + narrow(module.get_hFullPath()));
@@ -891,10 +1143,13 @@ void ReenteringHost::listen_for_release(Glm_GANTRO_fn& module) {
 }
 
 void ReenteringHost::subscribe_to_clear(Gfh_GANTRO_fn& function) {
-    std::string const what = "the clear event of " + std::string(function.get_hfuncname());
+    std::string const name = function.get_hfuncname();
+    std::string const what = "the clear event of " + name;
     note("subscribe to " + what);
-    function.add_clear_event_subscriber(
-        std::function<void()>([this, what] { hear_of_going(what); }));
+    function.add_clear_event_subscriber(std::function<void()>([this, name, what] {
+        look_from_notice(what, name, nullptr);
+        hear_of_going(what);
+    }));
 }
 
 /// A notice that something goes, which fails one time in two.
@@ -907,8 +1162,10 @@ void ReenteringHost::hear_of_going(std::string const& what) {
 
 /// What the event manager hands on, which the failing host left to warnings.
 void ReenteringHost::hand_on(std::exception_ptr const& error) {
-    std::string const id = error_of([&] { std::rethrow_exception(error); }).id;
-    note("the event manager hands on " + id);
+    host::Diagnostic const handed = error_of([&] { std::rethrow_exception(error); });
+    std::string const& id = handed.id;
+    note("the event manager hands on " + id +
+         (id == host::error_id::kUnexpected ? ": " + handed.text : ""));
     if (id == kGoingError) ++going_errors_handed_on_;
 }
 

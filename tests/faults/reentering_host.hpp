@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <map>
 #include <optional>
 #include <random>
 #include <set>
@@ -22,18 +23,26 @@ class FakeModule;
 /// modules (among them ones that delete themselves when they unload, and the idle modules of the
 /// private folder of a function that runs), destroying or adding handles, looking names up (now and
 /// then for a caller that does not run), asking which file a name means, changing or refreshing the
-/// path, asking for every function to be rebound, or switching to another active context and back.
+/// path, asking for every function to be rebound, switching to another active context and back,
+/// registering a function as public under its own name or another, once or twice, and taking back
+/// such a registration, renaming a function with `set_aspects`, or deleting a loaded module.
 /// A deed may reach further hooks; below `kMaxDepth` these draw deeds of their own, and deeper ones
 /// do nothing. At any depth the host's frame stack may refuse a call, now and then after clearing
-/// the modules in use.
+/// the modules in use. Some hooks may not fail, and draw only a few deeds whose errors end there:
+/// the notice that a handle is about to be deleted looks names up or asks which file a name means,
+/// from the handle too; so do the rebind notice, from the handle's name only, and the subscribers
+/// to clear events; and the frame stack's `Pop` now and then calls a function, of a module that
+/// deletes itself on unload too, without using the frame that pops.
 ///
 /// Some rounds the host also has ways of its own, with objects that the library never holds: its
 /// file kind declines one file, making and deleting a module of its own each time it is asked for
 /// it; its class system wraps each method that it finds in a handle of its own and deletes the
 /// wrapper before; it makes and deletes a scratch handle whenever it is asked for the function of
 /// an index; or, now and then, it answers a method or the function of an index with a function of
-/// another name, which may go later. A way, once taken up, holds for some rounds, as a host is
-/// consistent.
+/// another name, which may go later; or it remembers what it answered for a name, a function of
+/// that name or another, and forgets it only when the function's clear event reaches it, so that
+/// it may answer a function that is going to the hooks of its going. A way, once taken up, holds
+/// for some rounds, as a host is consistent.
 ///
 /// Some modules have a listener that hears of their release, and some handles a subscriber to
 /// their clear event; each fails now and then, and the host expects every such error to reach the
@@ -114,6 +123,14 @@ private:
     void ask_which();
     void ask_which_from(std::string const& text, bool all);
     void refuse_the_call();
+    void register_a_function();
+    void erase_a_registration();
+    void rename_a_function();
+    void delete_a_loaded_module();
+    /// What the hooks that may not fail do: the hook's name, the name of the function that it
+    /// hears of, and that function when the hook may still ask it, as the delete notice may.
+    void look_from_notice(std::string const& hook, std::string const& name, Gfh_GANTRO_fn* whole);
+    void call_from_pop();
     void start_running(std::optional<gdFunctionCallProtectedDispatcher>& frame,
                        Gfh_GANTRO_fn& function);
 
@@ -125,6 +142,10 @@ private:
                                Gfh_GANTRO_fn* method);
     void ask_with_scratch(int funcidx);
     Gfh_GANTRO_fn* answer_another_name(int funcidx);
+    Gfh_GANTRO_fn* answer_remembered(int funcidx);
+    /// Forgets the function wherever the host keeps it once its clear event fires, from a
+    /// subscriber connected the first time.
+    void follow(Gfh_GANTRO_fn& function);
 
     // Notices of a going that fail now and then.
     void listen_for_release(Glm_GANTRO_fn& module);
@@ -167,6 +188,17 @@ private:
     int wraps_methods_ = 0;
     int asks_with_scratch_ = 0;
     int answers_other_names_ = 0;
+    int remembers_answers_ = 0;
+    /// What the class system answers for a name while it remembers, until the function goes.
+    std::map<int, Gfh_GANTRO_fn*> remembered_;
+    /// The registrations that the host made and has not taken back, of functions that are there.
+    struct Registration {
+        int funcidx;
+        Gfh_GANTRO_fn* function;
+    };
+    std::vector<Registration> registrations_;
+    /// The functions that `follow` watches, until they go.
+    std::set<Gfh_GANTRO_fn const*> followed_;
     /// Holds the wrappers and the scratch handles, for the dispatcher's lifetime.
     FakeModule* own_module_ = nullptr;
     /// The wrappers made and not deleted yet, the newest last.
