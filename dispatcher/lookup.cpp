@@ -96,7 +96,9 @@ void RecordLookupCandidate(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& weighe
 /// Records the caller's local or private function, and answers the name as its imports rewrite it.
 /// `held` is the lookup's own pointer for that function while its letter case is weighed. The
 /// private table's fill, the load of the caller's module and the class system asked of an import
-/// may delete the caller, which is then null: the lookup goes on as without its scope.
+/// may delete the caller, which is then null: the lookup goes on as without its scope. A function
+/// that differs from the name in letter case leaves the wildcard imports to
+/// `AnswerAfterWrongCase`, which follows it across them.
 int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& caller, Gfh_GANTRO_fn*& held,
                        int funcidx, Candidates& found) {
     auto const& imports = caller->get_imports(!caller->is_lookup_scope());
@@ -111,14 +113,7 @@ int SearchCallersScope(Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& caller, Gf
             RecordLookupCandidate(dispatcher, held, imported, found);
         }
     }
-    if (found.exact || imported != funcidx || !caller) return imported;
-    if (found.inexact) {
-        auto const [remapped, inexact] =
-            RemapKeepingCandidate(dispatcher, caller, funcidx, found.inexact);
-        found.inexact = inexact;
-        return remapped;
-    }
-
+    if (found.exact || found.inexact || imported != funcidx || !caller) return imported;
     auto const& packages = caller->get_star_based_imports();
     return packages.empty() ? funcidx : RemapFollowingCaller(dispatcher, caller, funcidx, packages);
 }
@@ -165,7 +160,7 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
 /// What follows a miss in the dispatch cache. What a hook deleted is searched for again; after
 /// `kMaxRestartsAfterLoss` searches that lost what they held, the next answers with what lives.
 [[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
-                                                   GArgumentTypeIndexes key,
+                                                   GArgumentTypeIndexes const& key,
                                                    Gfh_GANTRO_fn* from_scope, Strategy strategy) {
     Candidates found;
     ErrorRaiser raiser;
@@ -200,6 +195,73 @@ template <class Argument>
     GArgumentTypeIndexes const key =
         CreateGArgumentTypeIndexes(funcidx, nin, arguments, *dispatcher.object_system, dispatcher);
     return {key, inexact};
+}
+
+/// The dispatch cache, and on a miss the rest of the road.
+Gfunction_handle* CachedOrSearched(Gdispatcher& dispatcher, int funcidx, int nin,
+                                   GArgumentTypeIndexes key, Gfh_GANTRO_fn* from_scope,
+                                   Strategy strategy) {
+    FuncidxTuple const& record = RecordOf(dispatcher, funcidx);
+    if (record.is_volatile) [[unlikely]] {
+        dispatcher.cache_invalidate(funcidx, Gdispatcher::Silent);
+    } else if (Gfh_GANTRO_fn* cached = record.CachedHandle(key)) [[likely]] {
+        return cached;
+    }
+    return SearchAndCache(dispatcher, funcidx, nin, key, from_scope, strategy);
+}
+
+/// What the lookup was asked, and the name as the caller's imports rewrote it.
+template <class Argument>
+struct Question {
+    int asked;
+    int nin;
+    Argument* arguments;
+    Strategy strategy;
+    int funcidx;
+};
+
+/// The road after the caller's scope found only `inexact`, a function that differs from the name
+/// `asked` in letter case, and rewrote the name to `funcidx`. The class system asked of the
+/// wildcard imports, or the one that weighs the arguments, may delete that function while its file
+/// stays; then the lookup starts again at the caller's scope, whose private table makes a new
+/// module for the file, and so answers as a lookup made right after. After `kMaxRestartsAfterLoss`
+/// such losses it goes on with what lives. A caller that a hook deletes is null from then on.
+template <class Argument>
+[[gnu::cold, gnu::noinline]] Gfunction_handle* AnswerAfterWrongCase(
+    Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& caller, Question<Argument> const& question,
+    Gfh_GANTRO_fn* inexact) {
+    int const asked = question.asked;
+    int const nin = question.nin;
+    Argument* const arguments = question.arguments;
+    Strategy const strategy = question.strategy;
+    int funcidx = question.funcidx;
+    Gfh_GANTRO_fn* weighed = nullptr;
+    PointersWatch const watch(weighed);
+    for (unsigned losses = 0;; ++losses) {
+        if (funcidx == asked && caller) {
+            NameAndCandidate const remapped =
+                RemapKeepingCandidate(dispatcher, caller, asked, inexact);
+            funcidx = remapped.funcidx;
+            inexact = remapped.inexact;
+        }
+        if (inexact) {
+            auto const [key, kept] =
+                KeyKeepingCandidate(dispatcher, funcidx, nin, arguments, inexact);
+            if (kept || losses == kMaxRestartsAfterLoss)
+                return CachedOrSearched(dispatcher, funcidx, nin, key, kept, strategy);
+        } else if (losses == kMaxRestartsAfterLoss) {
+            break;
+        }
+
+        Candidates found;
+        funcidx = caller ? SearchCallersScope(dispatcher, caller, weighed, asked, found) : asked;
+        if (found.exact) return found.exact;
+        if (!found.inexact) break;
+        inexact = found.inexact;
+    }
+    GArgumentTypeIndexes const key =
+        CreateGArgumentTypeIndexes(funcidx, nin, arguments, *dispatcher.object_system, dispatcher);
+    return CachedOrSearched(dispatcher, funcidx, nin, key, nullptr, strategy);
 }
 
 /// False when the host's usage service deleted the function.
@@ -238,21 +300,24 @@ Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn*& 
                                         int nin, Argument* arguments,
                                         CaseMismatchStrategy strategy) {
     Candidates found;
+    int const asked = funcidx;
     if (caller) funcidx = SearchCallersScope(*this, caller, held, funcidx, found);
     if (found.exact) return found.exact;
+    if (found.inexact) [[unlikely]] {
+        return AnswerAfterWrongCase(*this, caller,
+                                    Question<Argument>{asked, nin, arguments, strategy, funcidx},
+                                    found.inexact);
+    }
 
-    auto const [key, inexact] =
-        found.inexact ? KeyKeepingCandidate(*this, funcidx, nin, arguments, found.inexact)
-                      : KeyAndCandidate{CreateGArgumentTypeIndexes(funcidx, nin, arguments,
-                                                                   *object_system, *this),
-                                        nullptr};
+    GArgumentTypeIndexes const key =
+        CreateGArgumentTypeIndexes(funcidx, nin, arguments, *object_system, *this);
     FuncidxTuple const& record = RecordOf(*this, funcidx);
     if (record.is_volatile) [[unlikely]] {
         cache_invalidate(funcidx, Silent);
     } else if (Gfh_GANTRO_fn* cached = record.CachedHandle(key)) [[likely]] {
         return cached;
     }
-    return SearchAndCache(*this, funcidx, nin, key, inexact, strategy);
+    return SearchAndCache(*this, funcidx, nin, key, nullptr, strategy);
 }
 
 template <class Argument>

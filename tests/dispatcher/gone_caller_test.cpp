@@ -4,6 +4,7 @@
 #include <string_view>
 #include <utility>
 
+#include "dispatcher/handle_watch.hpp"
 #include "platform/components/components.hpp"
 #include "tests/support/fake_module.hpp"
 #include "tests/support/scripted_host.hpp"
@@ -182,16 +183,30 @@ TEST_F(GoneCallerTest, NestedUsageLoggingGoesOnWithoutTheCallerThatItsStackDelet
 
 TEST_F(GoneCallerTest, WrongCaseFunctionOrCallerThatTheWildcardImportDeletesIsNotRead) {
     enum class Hook { Recognize, DominantType };
-    enum class Deletes { Secret, Caller };
+    enum class Deletes { Secret, SecretEveryTime, Caller };
     struct Case {
         Hook hook;
         Deletes deletes;
         Gdispatcher::CaseMismatchStrategy strategy;
         char const* answer;
     } const cases[] = {
-        {Hook::Recognize, Deletes::Secret, Gdispatcher::Throw, "error GANTRO:UndefinedFunction"},
-        {Hook::Recognize, Deletes::Secret, Gdispatcher::Accept, "error GANTRO:UndefinedFunction"},
-        {Hook::Recognize, Deletes::Secret, Gdispatcher::Defer, "error GANTRO:UndefinedFunction"},
+        // The private file is still there: the lookup starts again and answers as one made right
+        // after, from the module that the private table makes for it anew.
+        {Hook::Recognize, Deletes::Secret, Gdispatcher::Throw,
+         "thrown GANTRO:dispatcher:InexactCaseMatch"},
+        {Hook::Recognize, Deletes::Secret, Gdispatcher::Accept, "app/private/Secret.g"},
+        {Hook::Recognize, Deletes::Secret, Gdispatcher::Defer,
+         "error GANTRO:dispatcher:InexactCaseMatch"},
+        {Hook::DominantType, Deletes::Secret, Gdispatcher::Throw,
+         "thrown GANTRO:dispatcher:InexactCaseMatch"},
+        {Hook::DominantType, Deletes::Secret, Gdispatcher::Accept, "app/private/Secret.g"},
+        {Hook::DominantType, Deletes::Secret, Gdispatcher::Defer,
+         "error GANTRO:dispatcher:InexactCaseMatch"},
+        // Past the bound the lookup answers with what lives.
+        {Hook::Recognize, Deletes::SecretEveryTime, Gdispatcher::Throw,
+         "error GANTRO:UndefinedFunction"},
+        {Hook::DominantType, Deletes::SecretEveryTime, Gdispatcher::Accept,
+         "error GANTRO:UndefinedFunction"},
         // The private function lives on and is answered; the usage logging has no caller.
         {Hook::Recognize, Deletes::Caller, Gdispatcher::Accept, "app/private/Secret.g"},
         {Hook::DominantType, Deletes::Caller, Gdispatcher::Accept, "app/private/Secret.g"},
@@ -202,9 +217,10 @@ TEST_F(GoneCallerTest, WrongCaseFunctionOrCallerThatTheWildcardImportDeletesIsNo
         forget_deeds();
         caller = function("app/caller.g");
         caller->get_LoadModule()->load();
-        bool deleted = false;
+        int deletions = 0;
         auto const deed = [&](Hook hook) {
-            if (hook != c.hook || std::exchange(deleted, true)) return;
+            if (hook != c.hook || (deletions > 0 && c.deletes != Deletes::SecretEveryTime)) return;
+            ++deletions;
             if (c.deletes == Deletes::Caller) {
                 delete caller->get_LoadModule();
             } else {
@@ -216,12 +232,27 @@ TEST_F(GoneCallerTest, WrongCaseFunctionOrCallerThatTheWildcardImportDeletesIsNo
             return false;
         };
         classes->on_dominant_type = [&] { deed(Hook::DominantType); };
+        Gfunction_handle* answer = nullptr;
+        auto const outcome = [&] {
+            host::Diagnostic const thrown =
+                error_of([&] { answer = lookup("secret", caller, {"double"}, c.strategy); });
+            return thrown.id.empty() ? answer_of(answer) : "thrown " + thrown.id;
+        };
 
-        Gfunction_handle* const answer = lookup("secret", caller, {"double"}, c.strategy);
-        EXPECT_TRUE(deleted);
-        EXPECT_EQ(answer_of(answer), c.answer);
-        if (Gfh_GANTRO_fn* const callee = answer->as_gantro_fn()) {
-            EXPECT_FALSE(callee->isCalledFromUserCode());
+        EXPECT_EQ(outcome(), c.answer);
+        EXPECT_GE(deletions, 1);
+        EXPECT_LE(deletions, static_cast<int>(kMaxRestartsAfterLoss) + 1);
+        if (Gfh_GANTRO_fn* const callee = answer ? answer->as_gantro_fn() : nullptr) {
+            EXPECT_EQ(callee->isCalledFromUserCode(), c.deletes != Deletes::Caller);
+        }
+        if (c.deletes == Deletes::Secret) {
+            // A lookup right after answers the same, the same handle where it accepts one.
+            Gfunction_handle* const first = std::exchange(answer, nullptr);
+            forget_deeds();
+            EXPECT_EQ(outcome(), c.answer);
+            if (c.strategy == Gdispatcher::Accept) {
+                EXPECT_EQ(answer, first);
+            }
         }
     }
     forget_deeds();

@@ -112,15 +112,20 @@ TEST_F(LookupTest, WrongCaseFunctionOfTheCallerThatTheClassSystemDeletesIsNotAns
     Gfh_GANTRO_fn* const caller = function("a/caller.g");
     for (auto strategy : {Gdispatcher::Accept, Gdispatcher::Defer}) {
         bool deleted = false;
-        // Weighing the arguments comes after the caller's own functions are searched.
+        // Weighing the arguments comes after the caller's own functions are searched. The file
+        // stays, so the lookup answers as one made right after: from the function's new module.
         classes->on_dominant_type = [&] {
             if (!std::exchange(deleted, true))
                 delete function("a/private/Secret.g")->get_LoadModule();
         };
         Gfunction_handle* const answer = lookup("secret", caller, {"double"}, strategy);
         EXPECT_TRUE(deleted);
-        EXPECT_EQ(file_of(answer), "error");
-        EXPECT_EQ(error_id_of(answer), kUndefined);
+        if (strategy == Gdispatcher::Accept) {
+            EXPECT_EQ(answer, function("a/private/Secret.g"));
+        } else {
+            EXPECT_EQ(file_of(answer), "error");
+            EXPECT_EQ(error_id_of(answer), kMismatch);
+        }
     }
     classes->on_dominant_type = nullptr;
 }
