@@ -32,6 +32,9 @@ public:
     }
     /// Null unless the file, as it is loaded, defines that local function.
     CodeFunction* local_function(int funcidx) const;
+    /// For a local function that goes: the hooks of the file's deletion, which run while the
+    /// file's other functions still stand, must not find it.
+    void forget_local(CodeFunction const* function);
 
 private:
     CodeFunction* main_function() const;
@@ -47,6 +50,7 @@ public:
         : Gfh_file(file.get_dispatcher(), &file, parent, funcidx, /*typeidx=*/0,
                    /*is_public=*/false, /*is_static=*/false, /*is_first=*/false),
           file_(file) {}
+    ~CodeFunction() override { file_.forget_local(this); }
 
     bool is_defined() const { return statements_ != nullptr; }
 
@@ -165,6 +169,11 @@ CodeFunction* CodeFile::local_function(int funcidx) const {
     if (locals_.empty()) return nullptr;
     auto const found = locals_.find(funcidx);
     return found != locals_.end() && found->second->is_defined() ? found->second : nullptr;
+}
+
+void CodeFile::forget_local(CodeFunction const* function) {
+    auto const found = locals_.find(function->get_funcidx());
+    if (found != locals_.end() && found->second == function) locals_.erase(found);
 }
 
 CodeFunction* CodeFile::local_handle(std::string const& name) {

@@ -393,6 +393,24 @@ TEST_F(ModuleDeletionTest, AGoingModuleLoadsNoMoreAndGoesOnce) {
     EXPECT_THAT(events, ElementsAre("cleared", "not loaded", "cleared", "not loaded"));
 }
 
+TEST_F(ModuleDeletionTest, TheHostsKindAnswersNoLocalFunctionThatWentBeforeItsFile) {
+    Glm_file* const module = loaded("app/g.g");
+    Gfh_GANTRO_fn* const main = module->get_FunctionHandle();
+    int const helper = index("helper");
+    ASSERT_NE(main->get_hidden(helper), nullptr);
+
+    // The local function goes first, and the main function's notice asks for it.
+    std::vector<std::string> answers;
+    on_delete = [&](Gfh_GANTRO_fn* function) {
+        if (function != main) return;
+        answers.push_back(function->get_hidden(helper) ? "found" : "none");
+        answers.push_back(file_of(lookup("helper", function)));
+    };
+    delete module;
+    on_delete = nullptr;
+    EXPECT_THAT(answers, ElementsAre("none", "error"));
+}
+
 /// A class system that runs a hook whenever it is asked for a class's index.
 struct HookedClasses : host::ClassSystem {
     int GetTypeIndex(char const* class_name) override {
