@@ -157,21 +157,29 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
     return !watch.lost();
 }
 
-/// What follows a miss in the dispatch cache. What a hook deleted is searched for again; after
-/// `kMaxRestartsAfterLoss` searches that lost what they held, the next answers with what lives.
-[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
-                                                   GArgumentTypeIndexes const& key,
-                                                   Gfh_GANTRO_fn* from_scope, Strategy strategy) {
-    Candidates found;
-    ErrorRaiser raiser;
+/// Class methods and the search path, beside `from_scope`, the caller's wrong-case function or
+/// null. What a hook deleted is searched for again; after `kMaxRestartsAfterLoss` searches that
+/// lost what they held, counted from the `spent` ones of the lookup before, the next answers with
+/// what lives. False when a hook deleted `from_scope` within that bound: the lookup then starts
+/// again at the caller's scope.
+bool SearchRestarting(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key,
+                      Gfh_GANTRO_fn* from_scope, Candidates& found, ErrorRaiser& raiser,
+                      Strategy strategy, unsigned spent) {
     PointersWatch const scope_watch(from_scope);
-    for (unsigned losses = 0;; ++losses) {
+    bool const scoped = from_scope != nullptr;
+    for (unsigned losses = spent;; ++losses) {
         found = {nullptr, from_scope};
         raiser = nullptr;
-        if (SearchMethodsAndPath(dispatcher, funcidx, key, found, raiser, strategy)) break;
-        if (losses == kMaxRestartsAfterLoss) break;
+        if (SearchMethodsAndPath(dispatcher, funcidx, key, found, raiser, strategy)) return true;
+        if (losses == kMaxRestartsAfterLoss) return true;
+        if (scoped && !from_scope) return false;
     }
+}
 
+/// Caches an exact function that the search found, and answers it, or else the error.
+Gfunction_handle* AnswerFound(Gdispatcher& dispatcher, int funcidx, int nin,
+                              GArgumentTypeIndexes const& key, Candidates const& found,
+                              ErrorRaiser raiser, Strategy strategy) {
     if (found.exact) {
         dispatcher.cache_add(funcidx, key, found.exact);
         return found.exact;
@@ -179,6 +187,16 @@ bool SearchMethodsAndPath(Gdispatcher& dispatcher, int funcidx, GArgumentTypeInd
     if (found.inexact) return AnswerCaseMismatch(dispatcher, funcidx, nin, found.inexact, strategy);
     return Fail(dispatcher, funcidx,
                 raiser ? std::move(raiser) : UndefinedFunctionRaiser(dispatcher, nin == 0));
+}
+
+/// What follows a miss in the dispatch cache of a lookup whose caller's scope found nothing.
+[[gnu::noinline]] Gfunction_handle* SearchAndCache(Gdispatcher& dispatcher, int funcidx, int nin,
+                                                   GArgumentTypeIndexes const& key,
+                                                   Strategy strategy) {
+    Candidates found;
+    ErrorRaiser raiser;
+    SearchRestarting(dispatcher, funcidx, key, nullptr, found, raiser, strategy, 0);
+    return AnswerFound(dispatcher, funcidx, nin, key, found, std::move(raiser), strategy);
 }
 
 /// The key of the arguments, and the caller's wrong-case function unless the class system that
@@ -197,17 +215,12 @@ template <class Argument>
     return {key, inexact};
 }
 
-/// The dispatch cache, and on a miss the rest of the road.
-Gfunction_handle* CachedOrSearched(Gdispatcher& dispatcher, int funcidx, int nin,
-                                   GArgumentTypeIndexes key, Gfh_GANTRO_fn* from_scope,
-                                   Strategy strategy) {
+/// The dispatch cache's answer, or null.
+Gfh_GANTRO_fn* Cached(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key) {
     FuncidxTuple const& record = RecordOf(dispatcher, funcidx);
-    if (record.is_volatile) [[unlikely]] {
-        dispatcher.cache_invalidate(funcidx, Gdispatcher::Silent);
-    } else if (Gfh_GANTRO_fn* cached = record.CachedHandle(key)) [[likely]] {
-        return cached;
-    }
-    return SearchAndCache(dispatcher, funcidx, nin, key, from_scope, strategy);
+    if (!record.is_volatile) return record.CachedHandle(key);
+    dispatcher.cache_invalidate(funcidx, Gdispatcher::Silent);
+    return nullptr;
 }
 
 /// What the lookup was asked, and the name as the caller's imports rewrote it.
@@ -244,12 +257,20 @@ template <class Argument>
             funcidx = remapped.funcidx;
             inexact = remapped.inexact;
         }
+        bool const last = losses == kMaxRestartsAfterLoss;
         if (inexact) {
             auto const [key, kept] =
                 KeyKeepingCandidate(dispatcher, funcidx, nin, arguments, inexact);
-            if (kept || losses == kMaxRestartsAfterLoss)
-                return CachedOrSearched(dispatcher, funcidx, nin, key, kept, strategy);
-        } else if (losses == kMaxRestartsAfterLoss) {
+            if (kept || last) {
+                if (Gfh_GANTRO_fn* const cached = Cached(dispatcher, funcidx, key)) return cached;
+                Candidates found;
+                ErrorRaiser raiser;
+                if (SearchRestarting(dispatcher, funcidx, key, kept, found, raiser, strategy,
+                                     losses))
+                    return AnswerFound(dispatcher, funcidx, nin, key, found, std::move(raiser),
+                                       strategy);
+            }
+        } else if (last) {
             break;
         }
 
@@ -261,7 +282,8 @@ template <class Argument>
     }
     GArgumentTypeIndexes const key =
         CreateGArgumentTypeIndexes(funcidx, nin, arguments, *dispatcher.object_system, dispatcher);
-    return CachedOrSearched(dispatcher, funcidx, nin, key, nullptr, strategy);
+    if (Gfh_GANTRO_fn* const cached = Cached(dispatcher, funcidx, key)) return cached;
+    return SearchAndCache(dispatcher, funcidx, nin, key, strategy);
 }
 
 /// False when the host's usage service deleted the function.
@@ -317,7 +339,7 @@ Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn*& 
     } else if (Gfh_GANTRO_fn* cached = record.CachedHandle(key)) [[likely]] {
         return cached;
     }
-    return SearchAndCache(*this, funcidx, nin, key, nullptr, strategy);
+    return SearchAndCache(*this, funcidx, nin, key, strategy);
 }
 
 template <class Argument>

@@ -182,7 +182,7 @@ TEST_F(GoneCallerTest, NestedUsageLoggingGoesOnWithoutTheCallerThatItsStackDelet
 }
 
 TEST_F(GoneCallerTest, WrongCaseFunctionOrCallerThatTheWildcardImportDeletesIsNotRead) {
-    enum class Hook { Recognize, DominantType };
+    enum class Hook { Recognize, DominantType, MethodSearch };
     enum class Deletes { Secret, SecretEveryTime, Caller };
     struct Case {
         Hook hook;
@@ -202,10 +202,17 @@ TEST_F(GoneCallerTest, WrongCaseFunctionOrCallerThatTheWildcardImportDeletesIsNo
         {Hook::DominantType, Deletes::Secret, Gdispatcher::Accept, "app/private/Secret.g"},
         {Hook::DominantType, Deletes::Secret, Gdispatcher::Defer,
          "error GANTRO:dispatcher:InexactCaseMatch"},
+        {Hook::MethodSearch, Deletes::Secret, Gdispatcher::Throw,
+         "thrown GANTRO:dispatcher:InexactCaseMatch"},
+        {Hook::MethodSearch, Deletes::Secret, Gdispatcher::Accept, "app/private/Secret.g"},
+        {Hook::MethodSearch, Deletes::Secret, Gdispatcher::Defer,
+         "error GANTRO:dispatcher:InexactCaseMatch"},
         // Past the bound the lookup answers with what lives.
         {Hook::Recognize, Deletes::SecretEveryTime, Gdispatcher::Throw,
          "error GANTRO:UndefinedFunction"},
         {Hook::DominantType, Deletes::SecretEveryTime, Gdispatcher::Accept,
+         "error GANTRO:UndefinedFunction"},
+        {Hook::MethodSearch, Deletes::SecretEveryTime, Gdispatcher::Defer,
          "error GANTRO:UndefinedFunction"},
         // The private function lives on and is answered; the usage logging has no caller.
         {Hook::Recognize, Deletes::Caller, Gdispatcher::Accept, "app/private/Secret.g"},
@@ -232,6 +239,10 @@ TEST_F(GoneCallerTest, WrongCaseFunctionOrCallerThatTheWildcardImportDeletesIsNo
             return false;
         };
         classes->on_dominant_type = [&] { deed(Hook::DominantType); };
+        classes->on_find_method = [&](ErrorRaiser&) -> Gfh_GANTRO_fn* {
+            deed(Hook::MethodSearch);
+            return nullptr;
+        };
         Gfunction_handle* answer = nullptr;
         auto const outcome = [&] {
             host::Diagnostic const thrown =
