@@ -79,6 +79,11 @@ void* Glm_file::operator new(std::size_t size, std::nothrow_t const& tag) noexce
     return ::operator new(size, tag);
 }
 
+void* Glm_file::operator new(std::size_t size, std::align_val_t alignment,
+                             std::nothrow_t const& tag) noexcept {
+    return ::operator new(size, alignment, tag);
+}
+
 void Glm_file::operator delete(void* storage) noexcept { ::operator delete(storage); }
 
 void Glm_file::operator delete(void* storage, std::align_val_t alignment) noexcept {
@@ -87,6 +92,11 @@ void Glm_file::operator delete(void* storage, std::align_val_t alignment) noexce
 
 void Glm_file::operator delete(void* storage, std::nothrow_t const& tag) noexcept {
     ::operator delete(storage, tag);
+}
+
+void Glm_file::operator delete(void* storage, std::align_val_t alignment,
+                               std::nothrow_t const& tag) noexcept {
+    ::operator delete(storage, alignment, tag);
 }
 
 void* Glm_file::destroy(Glm_file* module) noexcept {

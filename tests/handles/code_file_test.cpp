@@ -348,6 +348,11 @@ TEST_F(ModuleDeletionTest, AModuleIsWholeForItsHooksAndFreedRightHoweverItIsDele
         {"an over-aligned kind",
          [](Gdispatcher& d, std::u16string const& path) { return new OverAligned(d, path); },
          [](Glm_file* module) { delete static_cast<Kept*>(module); }},
+        {"an over-aligned kind made without exceptions",
+         [](Gdispatcher& d, std::u16string const& path) {
+             return new (std::nothrow) OverAligned(d, path);
+         },
+         [](Glm_file* module) { delete static_cast<Kept*>(module); }},
         {"a kind with an operator delete of its own",
          [](Gdispatcher& d, std::u16string const& path) { return new OwnStorage(d, path); },
          [](Glm_file* module) { delete static_cast<Kept*>(module); }},

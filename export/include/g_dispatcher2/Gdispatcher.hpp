@@ -232,7 +232,8 @@ public:
     void erase_from_builtin_folder(Gfh_GANTRO_fn* builtin, char16_t const* location);
     /// Both tell the host first. A handle that its hook deletes is neither entered nor removed,
     /// since it has left the table itself. A handle may be registered under any name, and more
-    /// than once; each registration goes when the handle goes.
+    /// than once; each registration of a handle that derives from Gfh_GANTRO_fn_impl goes when
+    /// the handle goes.
     ///
     /// `add_Public` raises GANTRO:dispatcher:cannotRegisterFunction, before the host hears of
     /// anything and with nothing changed, for a handle that the table could not forget when it

@@ -21,7 +21,12 @@ class IFileFolderObserver;
 /// it loads no more and that the dispatcher no longer lists it under its file. A kind that
 /// declares an operator delete of its own, and a module made otherwise than with `new`, hear the
 /// hooks from this destructor instead, when the kind's own part has gone: their hooks may ask only
-/// what this class and the base answer.
+/// what this class and the base answer. So by the time a kind's own destructor runs, its handles
+/// are deleted and the release listeners have heard: a kind that keeps pointers to its handles
+/// forgets each as that handle goes, in the handle's destructor.
+///
+/// A kind is made with `new`, plain, aligned, nothrow or at an address: the class declares these
+/// forms, so another placement form of the host's is reached as `::new`.
 class BVG_EXPORT Glm_file : public Glm_GANTRO_fn_impl {
 public:
     Glm_file(Gdispatcher* dispatcher, char16_t const* hfull_path);
@@ -32,14 +37,18 @@ public:
     static void operator delete(Glm_file* module, std::destroying_delete_t,
                                 std::align_val_t alignment) noexcept;
     // The global ones, given here, out of line, so that compilers pair them with the operators
-    // above; the last three free the storage of a constructor that throws.
+    // above; the last four free the storage of a constructor that throws.
     static void* operator new(std::size_t size);
     static void* operator new(std::size_t size, std::align_val_t alignment);
     static void* operator new(std::size_t size, std::nothrow_t const& tag) noexcept;
+    static void* operator new(std::size_t size, std::align_val_t alignment,
+                              std::nothrow_t const& tag) noexcept;
     static void* operator new(std::size_t, void* place) noexcept { return place; }
     static void operator delete(void* storage) noexcept;
     static void operator delete(void* storage, std::align_val_t alignment) noexcept;
     static void operator delete(void* storage, std::nothrow_t const& tag) noexcept;
+    static void operator delete(void* storage, std::align_val_t alignment,
+                                std::nothrow_t const& tag) noexcept;
     static void operator delete(void*, void*) noexcept {}
 
     Gfh_GANTRO_fn* get_private(int funcidx) override {
