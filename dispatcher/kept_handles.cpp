@@ -23,7 +23,7 @@ bool IsRegistered(FuncidxTuple const& record, Gfh_GANTRO_fn const* function) {
     auto* const marked = dynamic_cast<Gfh_GANTRO_fn_impl*>(&function);
     // A handle of another dispatcher forgets, when it goes, only what that one lists, and one that
     // is going has forgotten what it will.
-    if (!marked || marked->get_dispatcher() != &dispatcher || marked->going_) return false;
+    if (!marked || RefusalOfDerived(dispatcher, *marked) != Refusal::None) return false;
     try {
         dispatcher.kept_under_other_names.emplace(AddressOf(&function), funcidx);
     } catch (std::bad_alloc const&) {
@@ -39,8 +39,7 @@ gdKeptHandles::Refusal gdKeptHandles::RefusalOf(Gdispatcher const& dispatcher, i
     if (!base)
         return function.get_funcidx() == funcidx && !function.get_parent() ? Refusal::None
                                                                            : Refusal::Untold;
-    if (base->get_dispatcher() != &dispatcher) return Refusal::OtherDispatcher;
-    return base->going_ ? Refusal::Going : Refusal::None;
+    return RefusalOfDerived(dispatcher, *base);
 }
 
 bool gdKeptHandles::MayRegister(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) {

@@ -54,9 +54,15 @@ public:
     static void Forget(Gfh_GANTRO_fn_impl& function) noexcept;
 
 private:
+    /// The reasons that may hold for a handle that derives from the base.
+    static Refusal RefusalOfDerived(Gdispatcher const& dispatcher,
+                                    Gfh_GANTRO_fn_impl const& function) {
+        if (function.get_dispatcher() != &dispatcher) return Refusal::OtherDispatcher;
+        return function.going_ ? Refusal::Going : Refusal::None;
+    }
     static bool IsOwnOrUnknown(Gdispatcher const& dispatcher, Gfh_GANTRO_fn& function) {
         auto const* const base = dynamic_cast<Gfh_GANTRO_fn_impl const*>(&function);
-        return !base || (base->get_dispatcher() == &dispatcher && !base->going_);
+        return !base || RefusalOfDerived(dispatcher, *base) == Refusal::None;
     }
     static bool Mark(Gdispatcher& dispatcher, int funcidx, Gfh_GANTRO_fn& function) noexcept;
 };
