@@ -216,9 +216,11 @@ template <class Argument>
 }
 
 /// The dispatch cache's answer, or null.
-Gfh_GANTRO_fn* Cached(Gdispatcher& dispatcher, int funcidx, GArgumentTypeIndexes const& key) {
+[[gnu::always_inline]] inline Gfh_GANTRO_fn* Cached(Gdispatcher& dispatcher, int funcidx,
+                                                    GArgumentTypeIndexes const& key) {
     FuncidxTuple const& record = RecordOf(dispatcher, funcidx);
-    if (!record.is_volatile) return record.CachedHandle(key);
+    if (!record.is_volatile) [[likely]]
+        return record.CachedHandle(key);
     dispatcher.cache_invalidate(funcidx, Gdispatcher::Silent);
     return nullptr;
 }
@@ -235,10 +237,11 @@ struct Question {
 
 /// The road after the caller's scope found only `inexact`, a function that differs from the name
 /// `asked` in letter case, and rewrote the name to `funcidx`. The class system asked of the
-/// wildcard imports, or the one that weighs the arguments, may delete that function while its file
-/// stays; then the lookup starts again at the caller's scope, whose private table makes a new
-/// module for the file, and so answers as a lookup made right after. After `kMaxRestartsAfterLoss`
-/// such losses it goes on with what lives. A caller that a hook deletes is null from then on.
+/// wildcard imports, the one that weighs the arguments, the method search and the search path may
+/// delete that function while its file stays; then the lookup starts again at the caller's scope,
+/// whose private table makes a new module for the file, and so answers as a lookup made right
+/// after. After `kMaxRestartsAfterLoss` losses in all it goes on with what lives. A caller that a
+/// hook deletes is null from then on.
 template <class Argument>
 [[gnu::cold, gnu::noinline]] Gfunction_handle* AnswerAfterWrongCase(
     Gdispatcher& dispatcher, Gfh_GANTRO_fn* const& caller, Question<Argument> const& question,
@@ -333,12 +336,8 @@ Gfunction_handle* Gdispatcher::lookup_T(Gfh_GANTRO_fn*& caller, Gfh_GANTRO_fn*& 
 
     GArgumentTypeIndexes const key =
         CreateGArgumentTypeIndexes(funcidx, nin, arguments, *object_system, *this);
-    FuncidxTuple const& record = RecordOf(*this, funcidx);
-    if (record.is_volatile) [[unlikely]] {
-        cache_invalidate(funcidx, Silent);
-    } else if (Gfh_GANTRO_fn* cached = record.CachedHandle(key)) [[likely]] {
+    if (Gfh_GANTRO_fn* const cached = Cached(*this, funcidx, key)) [[likely]]
         return cached;
-    }
     return SearchAndCache(*this, funcidx, nin, key, strategy);
 }
 
