@@ -388,12 +388,17 @@ void ReenteringHost::react(std::string const& hook) {
     Counted const deeper(depth_);
     if (!IsUnloadHook(hook)) return take(deed, hook);
     Counted const unloading(unloads_running_);
+    keep_what_is_raised("the hook", [&] { take(deed, hook); });
+}
+
+void ReenteringHost::keep_what_is_raised(std::string const& keeper,
+                                         std::function<void()> const& deed) {
     try {
-        take(deed, hook);
+        deed();
     } catch (Stop const&) {
-        note("stopped, which the hook keeps");
+        note("stopped, which " + keeper + " keeps");
     } catch (...) {
-        note("raised " + host::current_error().id + ", which the hook keeps");
+        note("raised " + host::current_error().id + ", which " + keeper + " keeps");
     }
 }
 
@@ -754,6 +759,10 @@ void ReenteringHost::ask_which_from(std::string const& text, bool all) {
         context->get_LoadModule()->load();
         if (runs) start_running(running, *context);
     }
+    which(text, all, context);
+}
+
+void ReenteringHost::which(std::string const& text, bool all, Gfh_GANTRO_fn* context) {
     std::u16string const name = wide(text);  // which the query borrows
     gdWhichInfo query(&dispatcher(), name.c_str(), 0, all, context, false);
     query.find();
@@ -897,7 +906,7 @@ void ReenteringHost::look_from_notice(std::string const& hook, std::string const
     if (deed < 4 || !count_hook_call(kNoticeHook)) return;
     note(hook + ":");
     Counted const deeper(depth_);
-    try {
+    keep_what_is_raised("the hook", [&] {
         switch (deed) {
             case 4: {
                 auto const strategy = pick(kStrategies);
@@ -920,19 +929,8 @@ void ReenteringHost::look_from_notice(std::string const& hook, std::string const
         }
         bool const all = one_in(2);
         note("which " + text + (all ? " all" : "") + " from it");
-        std::u16string const wide_text = wide(text);  // which the query borrows
-        gdWhichInfo query(&dispatcher(), wide_text.c_str(), 0, all, whole, false);
-        query.find();
-        for (Gfh_GANTRO_fn const* candidate : query.candidate_functions()) {
-            EXPECT_TRUE(!candidate || candidate->get_LoadModule())
-                << "The which query for " << text
-                << " answered a function without a module:" << history_;
-        }
-    } catch (Stop const&) {
-        note("stopped, which the hook keeps");
-    } catch (...) {
-        note("raised " + host::current_error().id + ", which the hook keeps");
-    }
+        which(text, all, whole);
+    });
 }
 
 /// Now and then the frame stack calls a function as a frame pops: what a line calls, or one of a
@@ -943,7 +941,7 @@ void ReenteringHost::call_from_pop() {
     if (deed >= 2 || !count_hook_call(kNoticeHook)) return;
     note("Pop:");
     Counted const deeper(depth_);
-    try {
+    keep_what_is_raised("the frame stack", [&] {
         if (deed == 0) return call_a_name();
         std::vector<FakeModule*> modules = LooseModules(dispatcher());
         if (one_in(2)) {
@@ -959,11 +957,7 @@ void ReenteringHost::call_from_pop() {
         note("call " + std::string(function->get_hfuncname()) + " of " +
              narrow(module->get_hFullPath()) + (leaving_.contains(module) ? ", which leaves" : ""));
         call(function, 1);
-    } catch (Stop const&) {
-        note("stopped, which the frame stack keeps");
-    } catch (...) {
-        note("raised " + host::current_error().id + ", which the frame stack keeps");
-    }
+    });
 }
 
 void ReenteringHost::choose_ways() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <map>
 #include <optional>
 #include <random>
@@ -122,6 +123,10 @@ private:
     void visit_another_context();
     void ask_which();
     void ask_which_from(std::string const& text, bool all);
+    /// Runs a deed of a hook that may not fail: what it raises ends in `keeper`, and is noted.
+    void keep_what_is_raised(std::string const& keeper, std::function<void()> const& deed);
+    /// Asks which file `text` means from `context`, and reads every candidate that it answers.
+    void which(std::string const& text, bool all, Gfh_GANTRO_fn* context);
     void refuse_the_call();
     void register_a_function();
     void erase_a_registration();
